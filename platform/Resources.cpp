@@ -1,0 +1,51 @@
+#include "platform/Resources.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace platform {
+
+ResourceRegistry& ResourceRegistry::instance() {
+    static ResourceRegistry registry;
+    return registry;
+}
+
+void ResourceRegistry::add(MenuTemplate menu) { menus_.push_back(std::move(menu)); }
+void ResourceRegistry::add(DialogTemplate dialog) { dialogs_.push_back(std::move(dialog)); }
+void ResourceRegistry::add(IconTemplate icon) { icons_.push_back(std::move(icon)); }
+
+namespace {
+template <class T>
+const T* findById(const std::vector<T>& list, ULONG id) {
+    auto it = std::find_if(list.begin(), list.end(), [id](const T& r) { return r.id == id; });
+    return it == list.end() ? nullptr : &*it;
+}
+}  // namespace
+
+const MenuTemplate* ResourceRegistry::menu(ULONG id) const { return findById(menus_, id); }
+const DialogTemplate* ResourceRegistry::dialog(ULONG id) const { return findById(dialogs_, id); }
+const IconTemplate* ResourceRegistry::icon(ULONG id) const { return findById(icons_, id); }
+
+IconTemplate iconFromPicture(ULONG id, const char* const (&rows)[IconTemplate::kSize]) {
+    IconTemplate icon;
+    icon.id = id;
+    for (int r = 0; r < IconTemplate::kSize; ++r) {
+        assert(std::strlen(rows[r]) == IconTemplate::kSize && "icon picture rows are 32 characters");
+        for (int c = 0; c < IconTemplate::kSize; ++c) {
+            const char ch = rows[r][c];
+            if (ch >= '0' && ch <= '9') {
+                icon.colour[r][c] = static_cast<UCHAR>(ch - '0');
+                icon.opaque[r][c] = true;
+            } else if (ch >= 'A' && ch <= 'F') {
+                icon.colour[r][c] = static_cast<UCHAR>(ch - 'A' + 10);
+                icon.opaque[r][c] = true;
+            } else {
+                assert(ch == '.' && "icon pictures use '.', 0-9 and A-F");
+            }
+        }
+    }
+    return icon;
+}
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+// Resources compiled into the executable: menus, dialog templates and icons,
+// found by numeric id. The program's own resources register themselves from
+// resources/ at static-initialisation time through ResourceRegistration.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+struct MenuItemTemplate {
+    std::string text;  // code page 850, '~' before the mnemonic letter
+    USHORT id = 0;
+    USHORT style = MIS_TEXT;  // MIS_*
+    USHORT attribute = 0;     // MIA_*
+    std::vector<MenuItemTemplate> submenu;
+};
+
+struct MenuTemplate {
+    ULONG id = 0;
+    std::vector<MenuItemTemplate> items;
+};
+
+// Window kinds a dialog template can name.
+enum class DialogItemKind : std::uint8_t { Frame, EntryField, Static, PushButton };
+
+struct PresParam {
+    ULONG id = 0;       // PP_*
+    std::string value;  // e.g. "8.Helv" for PP_FONTNAMESIZE
+};
+
+struct DialogItemTemplate {
+    DialogItemKind kind = DialogItemKind::Static;
+    ULONG id = 0;          // 0xFFFF for "no id"
+    std::string text;      // code page 850
+    LONG x = 0, y = 0;     // dialog units, lower-left corner, from the parent's lower-left corner
+    LONG cx = 0, cy = 0;   // dialog units
+    ULONG style = 0;       // WS_* | class style bits
+    ULONG frameFlags = 0;  // FCF_* (frames only)
+    std::vector<PresParam> presParams;
+};
+
+struct DialogTemplate {
+    ULONG id = 0;
+    DialogItemTemplate frame;               // the dialog frame itself (kind Frame)
+    std::vector<DialogItemTemplate> items;  // in template order = keyboard order
+};
+
+// A 32 × 32 icon of the 16 standard colour indexes (see Palette.h) with a
+// mask: a pixel is drawn only where `opaque` is set.
+struct IconTemplate {
+    static constexpr int kSize = 32;
+    ULONG id = 0;
+    // Row 0 is the top row.
+    std::array<std::array<UCHAR, kSize>, kSize> colour{};
+    std::array<std::array<bool, kSize>, kSize> opaque{};
+    POINTL hotspot{16, 16};
+};
+
+class ResourceRegistry {
+public:
+    static ResourceRegistry& instance();
+
+    void add(MenuTemplate menu);
+    void add(DialogTemplate dialog);
+    void add(IconTemplate icon);
+
+    // Null when no resource has that id.
+    const MenuTemplate* menu(ULONG id) const;
+    const DialogTemplate* dialog(ULONG id) const;
+    const IconTemplate* icon(ULONG id) const;
+
+private:
+    std::vector<MenuTemplate> menus_;
+    std::vector<DialogTemplate> dialogs_;
+    std::vector<IconTemplate> icons_;
+};
+
+// Builds an icon from a text picture: 32 lines of 32 characters, one
+// character a pixel, '.' transparent and a hexadecimal digit 0-F the colour
+// index of an opaque pixel.
+IconTemplate iconFromPicture(ULONG id, const char* const (&rows)[IconTemplate::kSize]);
+
+}  // namespace platform

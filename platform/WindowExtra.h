@@ -1,0 +1,42 @@
+// Per-window state of the platform's own window classes (entry fields,
+// buttons, menus, frames): a C++ object owned by the window and destroyed
+// with it, found again from the handle in the class's procedure.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+class WindowExtra {
+public:
+    virtual ~WindowExtra() = default;
+};
+
+// Attaches `extra` to the window (replacing any earlier one); ignored for a
+// stale handle.
+void setWindowExtra(HWND hwnd, std::unique_ptr<WindowExtra> extra);
+WindowExtra* windowExtra(HWND hwnd);
+
+template <class T>
+T* windowExtraAs(HWND hwnd) {
+    return dynamic_cast<T*>(windowExtra(hwnd));
+}
+
+// A presentation parameter of the window, else of its owner, else of its
+// parent chain; "" when none sets it.
+std::string presParam(HWND hwnd, ULONG id);
+void setPresParam(HWND hwnd, ULONG id, std::string value);
+
+// The platform's own classes register through this when a session starts,
+// so that WinCreateWindow finds them by name like the program's classes.
+struct BuiltinClass {
+    const char* name;
+    PFNWP procedure;
+    ULONG style;
+};
+void registerBuiltinClass(BuiltinClass cls);  // call at static-initialisation time
+
+}  // namespace platform

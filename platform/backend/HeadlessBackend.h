@@ -1,0 +1,56 @@
+// The desktop kept in memory: input is fed by the caller, beeps advance a
+// virtual clock instead of sleeping and are recorded, and the frame can be
+// written to PNG. Tests and calcul-session run on it.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/backend/Backend.h"
+
+namespace platform {
+
+struct BeepRecord {
+    ULONG hz = 0;
+    ULONG ms = 0;
+    bool operator==(const BeepRecord&) const = default;
+};
+
+class HeadlessBackend final : public Backend {
+public:
+    // Called when the program has nothing left to do and waits for input:
+    // the hook may push events (the next step of a script). When it pushes
+    // none, or there is no hook, waitEvents reports that input has ended.
+    using IdleHook = std::function<void(HeadlessBackend&)>;
+
+    void pushEvent(const InputEvent& event);
+    void setIdleHook(IdleHook hook) { idleHook_ = std::move(hook); }
+
+    // Beeps played since the last call.
+    std::vector<BeepRecord> takeBeeps();
+
+    // The last frame presented (the whole desktop), or null before the first.
+    const Surface* presented() const;
+
+    void pollEvents(std::vector<InputEvent>& out) override;
+    bool waitEvents(std::vector<InputEvent>& out) override;
+    void present(const Surface& desktop, std::span<const RECTL> dirty) override;
+    void beep(ULONG hz, ULONG ms) override;
+    std::string clipboardText() override { return clipboard_; }
+    void setClipboardText(std::string_view cp850) override { clipboard_ = cp850; }
+    ULONG nowMs() override { return clock_; }
+
+    void advanceClock(ULONG ms) { clock_ += ms; }
+
+private:
+    std::deque<InputEvent> pending_;
+    IdleHook idleHook_;
+    std::vector<BeepRecord> beeps_;
+    std::string clipboard_;
+    ULONG clock_ = 0;
+    std::unique_ptr<Surface> presented_;
+};
+
+}  // namespace platform

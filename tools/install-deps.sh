@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# Does nothing when they are all present; uses sudo when not root.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config
+  libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fontconfig fonts-liberation fonts-dejavu-core
+  xvfb xdotool imagemagick x11-utils
+)
+if [[ "${1:-}" == "--extra" ]]; then
+  # Only for the benchmarks and fuzzing.
+  packages+=(x11-apps clang libclang-rt-14-dev valgrind libx11-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
