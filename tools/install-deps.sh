@@ -12,7 +12,7 @@ packages=(
 )
 if [[ "${1:-}" == "--extra" ]]; then
   # Only for the benchmarks and fuzzing.
-  packages+=(x11-apps clang libclang-rt-14-dev valgrind libx11-dev)
+  packages+=(x11-apps clang libclang-rt-14-dev valgrind libx11-dev libxdamage-dev dpkg-dev)
 fi
 
 missing=()

@@ -1,0 +1,350 @@
+#include "FirstFrameProbe.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+extern char** environ;
+
+namespace startup {
+namespace {
+
+// Windows vanish under our feet when their program ends; the errors that
+// follow (BadWindow, BadDamage, BadMatch on a read-back) are expected.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+double msSince(std::chrono::steady_clock::time_point t0, std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(t - t0).count();
+}
+
+long statusField(pid_t pid, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const std::size_t len = std::strlen(field);
+    while (std::getline(in, line)) {
+        if (line.compare(0, len, field) == 0 && line.size() > len && line[len] == ':') {
+            return std::strtol(line.c_str() + len + 1, nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+std::string tail(const std::string& path, std::size_t maxChars) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    if (s.size() > maxChars) {
+        s = "..." + s.substr(s.size() - maxChars);
+    }
+    return s;
+}
+
+// True when every pixel equals the first; the hash tells later changes apart.
+// Fed one strip of the window at a time.
+struct Content {
+    bool uniform = true;
+    bool seen = false;
+    unsigned long first = 0;
+    std::uint64_t hash = 1469598103934665603ull;
+
+    void add(XImage* img) {
+        const bool packed32 = img->bits_per_pixel == 32;
+        for (int row = 0; row < img->height; ++row) {
+            for (int col = 0; col < img->width; ++col) {
+                unsigned long p;
+                if (packed32) {
+                    std::uint32_t v;
+                    std::memcpy(&v, img->data + row * img->bytes_per_line + col * 4, 4);
+                    p = v & 0xFFFFFFu;
+                } else {
+                    p = XGetPixel(img, col, row);
+                }
+                if (!seen) {
+                    first = p;
+                    seen = true;
+                }
+                uniform = uniform && p == first;
+                hash = (hash ^ p) * 1099511628211ull;
+            }
+        }
+    }
+};
+
+// Rows read back per request: small strips keep this launcher's own peak
+// memory low, and that peak is a floor under every ru_maxrss it reports.
+constexpr int kStripRows = 16;
+
+}  // namespace
+
+struct FirstFrameProbe::Watch {
+    Clock::time_point t0;
+    Window window = None;
+    XRectangle rect{};  // the window on the root, clipped to the screen
+    std::optional<Clock::time_point> mapped;
+    std::optional<Clock::time_point> first;
+    Clock::time_point lastChange;
+    std::uint64_t lastHash = 0;
+    Clock::time_point eventTime;  // when the event that asked for the read-back arrived
+};
+
+std::optional<FirstFrameProbe> FirstFrameProbe::connect(const std::string& display, Options options) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (dpy == nullptr) {
+        return std::nullopt;
+    }
+    int damageEvent = 0;
+    int damageError = 0;
+    if (!XDamageQueryExtension(dpy, &damageEvent, &damageError)) {
+        XCloseDisplay(dpy);
+        return std::nullopt;
+    }
+    XSetErrorHandler(ignoreXErrors);
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    XSync(dpy, False);
+    return FirstFrameProbe(dpy, damageEvent, display, options);
+}
+
+FirstFrameProbe::FirstFrameProbe(FirstFrameProbe&& other) noexcept
+    : dpy_(std::exchange(other.dpy_, nullptr)),
+      damageEvent_(other.damageEvent_),
+      display_(std::move(other.display_)),
+      options_(other.options_) {}
+
+FirstFrameProbe::~FirstFrameProbe() {
+    if (dpy_ != nullptr) {
+        XCloseDisplay(dpy_);
+    }
+}
+
+pid_t FirstFrameProbe::spawn(const Program& program, const std::string& errPath) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0) {
+            env.emplace_back(*e);
+        }
+    }
+    env.push_back("DISPLAY=" + display_);
+    std::vector<char*> envp;
+    for (auto& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<std::string> args = program.argv;
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+void FirstFrameProbe::drainEvents() {
+    XSync(dpy_, False);
+    while (XPending(dpy_) > 0) {
+        XEvent ev;
+        XNextEvent(dpy_, &ev);
+    }
+}
+
+bool FirstFrameProbe::readContent(Window w, Watch& watch) {
+    if (w != watch.window || watch.rect.width == 0 || watch.rect.height == 0) {
+        return false;
+    }
+    // Read from the root: it is always viewable, and with no window manager
+    // and one program at a time the window is on top.
+    Content c;
+    for (int y = 0; y < watch.rect.height; y += kStripRows) {
+        const int rows = std::min(kStripRows, watch.rect.height - y);
+        XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), watch.rect.x, watch.rect.y + y, watch.rect.width,
+                                static_cast<unsigned>(rows), AllPlanes, ZPixmap);
+        if (img == nullptr) {
+            return false;
+        }
+        c.add(img);
+        XDestroyImage(img);
+    }
+    if (!c.uniform && !watch.first) {
+        watch.first = watch.eventTime;
+    }
+    if (c.hash != watch.lastHash) {
+        watch.lastHash = c.hash;
+        watch.lastChange = watch.eventTime;
+    }
+    return true;
+}
+
+void FirstFrameProbe::waitForGone(Window w) {
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < deadline) {
+        while (XPending(dpy_) > 0) {
+            XEvent ev;
+            XNextEvent(dpy_, &ev);
+            if (ev.type == DestroyNotify && ev.xdestroywindow.window == w) {
+                return;
+            }
+        }
+        pollfd pfd{ConnectionNumber(dpy_), POLLIN, 0};
+        poll(&pfd, 1, 50);
+    }
+}
+
+ProbeResult FirstFrameProbe::measure(const Program& program) {
+    drainEvents();
+    char errTemplate[] = "/tmp/calcul-startup-XXXXXX";
+    const int errFd = mkstemp(errTemplate);
+    if (errFd >= 0) {
+        close(errFd);
+    }
+    const std::string errPath = errTemplate;
+
+    Watch watch;
+    watch.t0 = Clock::now();
+    const pid_t pid = spawn(program, errPath);
+    if (pid < 0) {
+        unlink(errPath.c_str());
+        return {std::nullopt, "cannot start " + program.argv[0]};
+    }
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+
+    const Window root = DefaultRootWindow(dpy_);
+    const int screenW = DisplayWidth(dpy_, DefaultScreen(dpy_));
+    const int screenH = DisplayHeight(dpy_, DefaultScreen(dpy_));
+    auto place = [&](int x, int y, int w, int h) {
+        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+        const int x1 = std::min(x + w, screenW), y1 = std::min(y + h, screenH);
+        watch.rect = XRectangle{static_cast<short>(x0), static_cast<short>(y0),
+                                static_cast<unsigned short>(std::max(x1 - x0, 0)),
+                                static_cast<unsigned short>(std::max(y1 - y0, 0))};
+    };
+
+    Damage damage = None;
+    std::string error;
+    bool exited = false;
+    const auto deadline = watch.t0 + options_.timeout;
+    const auto settleCap = std::chrono::seconds(5);
+
+    for (;;) {
+        while (XPending(dpy_) > 0) {
+            XEvent ev;
+            XNextEvent(dpy_, &ev);
+            watch.eventTime = Clock::now();
+            if (ev.type == MapNotify && ev.xmap.event == root && watch.window == None &&
+                !ev.xmap.override_redirect) {
+                XWindowAttributes attrs;
+                if (!XGetWindowAttributes(dpy_, ev.xmap.window, &attrs) || attrs.width < 16 || attrs.height < 16) {
+                    continue;
+                }
+                watch.window = ev.xmap.window;
+                watch.mapped = watch.eventTime;
+                place(attrs.x + attrs.border_width, attrs.y + attrs.border_width, attrs.width, attrs.height);
+                damage = XDamageCreate(dpy_, watch.window, XDamageReportNonEmpty);
+                XSync(dpy_, False);
+                readContent(watch.window, watch);
+            } else if (ev.type == ConfigureNotify && ev.xconfigure.window == watch.window && watch.window != None) {
+                const auto& c = ev.xconfigure;
+                place(c.x + c.border_width, c.y + c.border_width, c.width, c.height);
+                readContent(watch.window, watch);
+            } else if (ev.type == damageEvent_ + XDamageNotify) {
+                const auto* d = reinterpret_cast<const XDamageNotifyEvent*>(&ev);
+                if (d->damage == damage) {
+                    XDamageSubtract(dpy_, damage, None, None);
+                    readContent(watch.window, watch);
+                }
+            } else if (ev.type == DestroyNotify && ev.xdestroywindow.window == watch.window &&
+                       watch.window != None) {
+                error = "its window was destroyed";
+            }
+        }
+        const auto now = Clock::now();
+        if (!error.empty()) {
+            break;
+        }
+        if (watch.first && (now - watch.lastChange >= options_.quiet || now - *watch.first >= settleCap)) {
+            break;
+        }
+        if (!watch.first && now >= deadline) {
+            error = watch.window == None ? "no window within the time-out" : "no frame within the time-out";
+            break;
+        }
+        pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {pidfd, POLLIN, 0}};
+        const auto wake = watch.first ? watch.lastChange + options_.quiet : deadline;
+        const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count() + 1;
+        poll(fds, pidfd >= 0 ? 2 : 1, static_cast<int>(std::clamp<long long>(waitMs, 1, 1000)));
+        if (pidfd >= 0 && (fds[1].revents & POLLIN) != 0) {
+            exited = true;
+            if (!watch.first) {
+                error = "it ended before its first frame";
+            }
+            break;
+        }
+    }
+
+    Sample sample;
+    if (watch.first) {
+        sample.mappedMs = msSince(watch.t0, *watch.mapped);
+        sample.firstFrameMs = msSince(watch.t0, *watch.first);
+        sample.settledMs = msSince(watch.t0, watch.lastChange);
+    }
+    if (!exited) {
+        sample.hwmKb = statusField(pid, "VmHWM");
+    }
+    if (damage != None) {
+        XDamageDestroy(dpy_, damage);
+        XSync(dpy_, False);
+    }
+    kill(pid, SIGTERM);
+    if (pidfd >= 0) {
+        pollfd pfd{pidfd, POLLIN, 0};
+        if (poll(&pfd, 1, 3000) <= 0) {
+            kill(pid, SIGKILL);
+        }
+        close(pidfd);
+    }
+    int status = 0;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    sample.maxRssKb = ru.ru_maxrss;
+    if (watch.window != None) {
+        waitForGone(watch.window);
+    }
+
+    ProbeResult result;
+    if (error.empty()) {
+        result.sample = sample;
+    } else {
+        result.error = error;
+        const std::string err = tail(errPath, 400);
+        if (!err.empty()) {
+            result.error += "; its stderr: " + err;
+        }
+    }
+    unlink(errPath.c_str());
+    return result;
+}
+
+}  // namespace startup

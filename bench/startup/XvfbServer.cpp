@@ -1,0 +1,86 @@
+#include "XvfbServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace startup {
+
+std::optional<XvfbServer> XvfbServer::start(int width, int height) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    const std::string displayFd = std::to_string(fds[1]);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    // -br: a black root, so that a freshly mapped window without a background
+    // of its own reads as uniform until its program draws.
+    std::vector<std::string> args = {"Xvfb", "-displayfd", displayFd, "-screen", "0", screen,
+                                     "-nolisten", "tcp", "-br", "-noreset"};
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The write end must survive the exec; it is the only descriptor kept.
+    posix_spawn_file_actions_adddup2(&actions, fds[1], fds[1]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return std::nullopt;
+    }
+
+    // Xvfb writes the display number once it listens.
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    while (poll(&pfd, 1, 10000) > 0) {
+        char buf[32];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) {
+            break;
+        }
+        number.append(buf, static_cast<std::size_t>(n));
+        if (number.find('\n') != std::string::npos) {
+            break;
+        }
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) {
+        number.pop_back();
+    }
+    if (number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return std::nullopt;
+    }
+    return XvfbServer(pid, ":" + number);
+}
+
+XvfbServer::XvfbServer(XvfbServer&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), display_(std::move(other.display_)) {}
+
+XvfbServer::~XvfbServer() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+}  // namespace startup

@@ -1,0 +1,238 @@
+// calcul_startup: time from launch to first frame, and peak memory, of a few
+// programs on one private X server, in interleaved rounds.
+//
+//   calcul_startup [--rounds N] [--warmup N] [--timeout-ms N] [--rows]
+//                  [--target NAME=RATIO]... [--max-rss-mb MB]
+//                  NAME=COMMAND [NAME=COMMAND]...
+//
+// The first program is the one judged: each --target NAME=RATIO asks that its
+// median first-frame time be at most RATIO times NAME's, --max-rss-mb that its
+// peak RSS stay under MB (10^6 bytes). Each round runs every program once,
+// starting one further along the list each round, so that no program always
+// follows the same neighbour. --rows prints Markdown table rows (Measure |
+// Result | Target | Verdict) for bench/run-all.sh instead of the report.
+// Exit status: 0 when every program was measured, 1 when a target was missed,
+// 2 when a program could not be measured.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FirstFrameProbe.h"
+#include "Summary.h"
+#include "XvfbServer.h"
+
+namespace {
+
+using startup::Program;
+using startup::Sample;
+using startup::Summary;
+
+struct Target {
+    std::string other;
+    double ratio = 0;
+};
+
+struct Options {
+    int rounds = 11;
+    int warmup = 1;
+    int timeoutMs = 10000;
+    bool rows = false;
+    std::vector<Target> targets;
+    double maxRssMb = 0;
+    std::vector<Program> programs;
+};
+
+std::vector<std::string> splitWords(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) {
+        words.push_back(w);
+    }
+    return words;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--rounds") {
+            o.rounds = std::atoi(value().c_str());
+        } else if (a == "--warmup") {
+            o.warmup = std::atoi(value().c_str());
+        } else if (a == "--timeout-ms") {
+            o.timeoutMs = std::atoi(value().c_str());
+        } else if (a == "--rows") {
+            o.rows = true;
+        } else if (a == "--max-rss-mb") {
+            o.maxRssMb = std::atof(value().c_str());
+        } else if (a == "--target") {
+            const std::string t = value();
+            const auto eq = t.find('=');
+            if (eq == std::string::npos) {
+                return false;
+            }
+            o.targets.push_back({t.substr(0, eq), std::atof(t.c_str() + eq + 1)});
+        } else {
+            const auto eq = a.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                return false;
+            }
+            Program p{a.substr(0, eq), splitWords(a.substr(eq + 1))};
+            if (p.argv.empty()) {
+                return false;
+            }
+            o.programs.push_back(std::move(p));
+        }
+    }
+    return !o.programs.empty() && o.rounds > 0 && o.warmup >= 0 && o.timeoutMs > 0;
+}
+
+struct Results {
+    std::vector<double> first, mapped, settled, rssMb, hwmMb;
+};
+
+std::string fmt(const char* f, double a) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, f, a);
+    return buf;
+}
+
+// ru_maxrss of a spawned program cannot be below what the launcher held when
+// it spawned it (the kernel carries the old image's peak across the exec).
+double ownPeakMb() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::atof(line.c_str() + 6) * 1024.0 / 1e6;
+        }
+    }
+    return 0;
+}
+
+std::string triple(const Summary& s, const char* unit) {
+    return fmt("%.1f", s.min) + " / " + fmt("%.1f", s.median) + " / " + fmt("%.1f", s.max) + " " + unit;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::fprintf(stderr,
+                     "usage: %s [--rounds N] [--warmup N] [--timeout-ms N] [--rows] [--target NAME=RATIO]... "
+                     "[--max-rss-mb MB] NAME=COMMAND...\n",
+                     argv[0]);
+        return 2;
+    }
+    auto server = startup::XvfbServer::start(1024, 768);
+    if (!server) {
+        std::fprintf(stderr, "calcul_startup: cannot start Xvfb\n");
+        return 2;
+    }
+    startup::FirstFrameProbe::Options probeOptions;
+    probeOptions.timeout = std::chrono::milliseconds(o.timeoutMs);
+    auto probe = startup::FirstFrameProbe::connect(server->display(), probeOptions);
+    if (!probe) {
+        std::fprintf(stderr, "calcul_startup: cannot reach %s or it has no DAMAGE extension\n",
+                     server->display().c_str());
+        return 2;
+    }
+
+    const std::size_t n = o.programs.size();
+    std::map<std::string, Results> results;
+    for (int round = 0; round < o.warmup + o.rounds; ++round) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const Program& p = o.programs[(static_cast<std::size_t>(round) + k) % n];
+            const auto r = probe->measure(p);
+            if (!r.sample) {
+                std::fprintf(stderr, "calcul_startup: %s: %s\n", p.name.c_str(), r.error.c_str());
+                return 2;
+            }
+            if (round < o.warmup) {
+                continue;
+            }
+            Results& res = results[p.name];
+            res.first.push_back(r.sample->firstFrameMs);
+            res.mapped.push_back(r.sample->mappedMs);
+            res.settled.push_back(r.sample->settledMs);
+            res.rssMb.push_back(static_cast<double>(r.sample->maxRssKb) * 1024.0 / 1e6);
+            res.hwmMb.push_back(static_cast<double>(r.sample->hwmKb) * 1024.0 / 1e6);
+        }
+    }
+
+    const Program& subject = o.programs.front();
+    const Results& mine = results[subject.name];
+    const double rss = Summary::of(mine.rssMb).max;
+    bool missed = false;
+
+    if (o.rows) {
+        for (const Program& p : o.programs) {
+            const Results& r = results[p.name];
+            std::printf("| startup %s: first frame (min / median / max of %d) | %s | | |\n", p.name.c_str(),
+                        o.rounds, triple(Summary::of(r.first), "ms").c_str());
+        }
+        for (const Target& t : o.targets) {
+            const auto it = results.find(t.other);
+            if (it == results.end()) {
+                continue;
+            }
+            const double ratio = Summary::of(mine.first).median / Summary::of(it->second.first).median;
+            const bool ok = ratio <= t.ratio;
+            missed = missed || !ok;
+            std::printf("| startup %s / %s (medians) | %.2f | ≤ %.2f | %s |\n", subject.name.c_str(),
+                        t.other.c_str(), ratio, t.ratio, ok ? "pass" : "**miss**");
+        }
+        for (const Program& p : o.programs) {
+            const Results& r = results[p.name];
+            const bool judged = &p == &subject && o.maxRssMb > 0;
+            const bool ok = Summary::of(r.rssMb).max <= o.maxRssMb;
+            if (judged) {
+                missed = missed || !ok;
+            }
+            std::printf("| peak RSS %s (ru_maxrss, max; own VmHWM) | %.1f MB; %.1f MB | %s | %s |\n",
+                        p.name.c_str(), Summary::of(r.rssMb).max, Summary::of(r.hwmMb).max,
+                        judged ? fmt("≤ %.0f MB", o.maxRssMb).c_str() : "",
+                        judged ? (ok ? "pass" : "**miss**") : "");
+        }
+        return missed ? 1 : 0;
+    }
+
+    std::printf("Start-up to first frame on Xvfb %s, %d rounds after %d warm-up, order rotated each round\n\n",
+                server->display().c_str(), o.rounds, o.warmup);
+    std::printf("%-10s %28s %12s %12s %22s\n", "program", "first frame min/med/max", "mapped med", "settled med",
+                "RSS max (VmHWM max)");
+    for (const Program& p : o.programs) {
+        const Results& r = results[p.name];
+        std::printf("%-10s %28s %9.1f ms %9.1f ms %12.1f MB (%.1f)\n", p.name.c_str(),
+                    triple(Summary::of(r.first), "ms").c_str(), Summary::of(r.mapped).median,
+                    Summary::of(r.settled).median, Summary::of(r.rssMb).max, Summary::of(r.hwmMb).max);
+    }
+    std::printf("(the launcher's own peak RSS, %.1f MB, is a floor under every ru_maxrss)\n\n", ownPeakMb());
+    for (const Program& p : o.programs) {
+        if (&p == &subject) {
+            continue;
+        }
+        const double ratio = Summary::of(mine.first).median / Summary::of(results[p.name].first).median;
+        std::string target;
+        for (const Target& t : o.targets) {
+            if (t.other == p.name) {
+                const bool ok = ratio <= t.ratio;
+                missed = missed || !ok;
+                target = fmt("  (target ≤ %.2f: ", t.ratio) + (ok ? "pass)" : "MISS)");
+            }
+        }
+        std::printf("%s / %s, median first frame: %.2f%s\n", subject.name.c_str(), p.name.c_str(), ratio,
+                    target.c_str());
+    }
+    if (o.maxRssMb > 0) {
+        const bool ok = rss <= o.maxRssMb;
+        missed = missed || !ok;
+        std::printf("%s peak RSS %.1f MB (target ≤ %.0f MB: %s)\n", subject.name.c_str(), rss, o.maxRssMb,
+                    ok ? "pass" : "MISS");
+    }
+    return missed ? 1 : 0;
+}
