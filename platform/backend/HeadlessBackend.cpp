@@ -1,6 +1,6 @@
 #include "platform/backend/HeadlessBackend.h"
 
-#include <algorithm>
+#include "platform/backend/PngWriter.h"
 
 namespace platform {
 
@@ -12,7 +12,12 @@ std::vector<BeepRecord> HeadlessBackend::takeBeeps() {
     return out;
 }
 
-const Surface* HeadlessBackend::presented() const { return presented_.get(); }
+const Surface* HeadlessBackend::presented() const { return presented_.surface(); }
+
+bool HeadlessBackend::writePng(const std::string& path) const {
+    const Surface* frame = presented_.surface();
+    return frame && platform::writePng(*frame, path);
+}
 
 void HeadlessBackend::pollEvents(std::vector<InputEvent>& out) {
     out.insert(out.end(), pending_.begin(), pending_.end());
@@ -20,6 +25,8 @@ void HeadlessBackend::pollEvents(std::vector<InputEvent>& out) {
 }
 
 bool HeadlessBackend::waitEvents(std::vector<InputEvent>& out) {
+    // The hook is the script's turn: the program has settled, so this is
+    // where the next step may look at the screen and feed more input.
     if (pending_.empty() && idleHook_) idleHook_(*this);
     if (pending_.empty()) return false;
     pollEvents(out);
@@ -27,18 +34,7 @@ bool HeadlessBackend::waitEvents(std::vector<InputEvent>& out) {
 }
 
 void HeadlessBackend::present(const Surface& desktop, std::span<const RECTL> dirty) {
-    if (!presented_ || presented_->width() != desktop.width() || presented_->height() != desktop.height()) {
-        presented_ = std::make_unique<Surface>(desktop);
-        return;
-    }
-    for (const RECTL& r : dirty) {
-        const LONG x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, desktop.width());
-        const LONG y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, desktop.height());
-        for (LONG y = y0; y < y1; ++y) {
-            const int row = desktop.height() - 1 - y;
-            std::copy(desktop.topRow(row) + x0, desktop.topRow(row) + x1, presented_->topRow(row) + x0);
-        }
-    }
+    presented_.update(desktop, dirty);
 }
 
 void HeadlessBackend::beep(ULONG hz, ULONG ms) {

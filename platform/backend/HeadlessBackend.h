@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/KeptFrame.h"
 
 namespace platform {
 
@@ -34,6 +35,10 @@ public:
     // The last frame presented (the whole desktop), or null before the first.
     const Surface* presented() const;
 
+    // Writes the last frame presented as PNG. False when nothing has been
+    // presented yet or the file cannot be written (no partial file stays).
+    bool writePng(const std::string& path) const;
+
     void pollEvents(std::vector<InputEvent>& out) override;
     bool waitEvents(std::vector<InputEvent>& out) override;
     void present(const Surface& desktop, std::span<const RECTL> dirty) override;
@@ -42,6 +47,8 @@ public:
     void setClipboardText(std::string_view cp850) override { clipboard_ = cp850; }
     ULONG nowMs() override { return clock_; }
 
+    // Lets virtual time pass, as a script's pause does. The clock wraps
+    // like the host's millisecond counter, after 2^32 ms.
     void advanceClock(ULONG ms) { clock_ += ms; }
 
 private:
@@ -50,7 +57,7 @@ private:
     std::vector<BeepRecord> beeps_;
     std::string clipboard_;
     ULONG clock_ = 0;
-    std::unique_ptr<Surface> presented_;
+    KeptFrame presented_;
 };
 
 }  // namespace platform
