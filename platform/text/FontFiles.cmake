@@ -1,0 +1,26 @@
+# Asks fontconfig at configure time where the preferred faces live and bakes
+# the answers into the font locator, so the program can open its faces
+# without loading fontconfig at start-up. The program still checks that the
+# files open and asks fontconfig itself when they do not.
+#
+# Include from platform/CMakeLists.txt after calcul_platform is defined:
+#   include(${CMAKE_CURRENT_SOURCE_DIR}/text/FontFiles.cmake)
+find_program(CALCUL_FC_MATCH fc-match)
+if(CALCUL_FC_MATCH)
+  set(_calcul_font_defs "")
+  foreach(pair "SANS|Liberation Sans:style=Regular" "SERIF|Liberation Serif:style=Regular"
+               "MONO|Liberation Mono:style=Regular")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 key)
+    list(GET pair 1 pattern)
+    execute_process(COMMAND ${CALCUL_FC_MATCH} -f "%{file}" "${pattern}"
+                    OUTPUT_VARIABLE file RESULT_VARIABLE rc ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(rc EQUAL 0 AND EXISTS "${file}")
+      list(APPEND _calcul_font_defs "CALCUL_FONT_FILE_${key}=\"${file}\"")
+    endif()
+  endforeach()
+  if(_calcul_font_defs)
+    set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/FontLocator.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+                 ${_calcul_font_defs})
+  endif()
+endif()

@@ -1,0 +1,208 @@
+#include "platform/text/FreeTypeFont.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstdint>
+
+namespace platform::text {
+
+struct FreeTypeFont::Loaded {
+    FT_Face face = nullptr;
+    std::string file;
+    int pixelSize = 0;
+    FontMetrics metrics;
+    std::optional<GlyphCache> glyphs;
+
+    ~Loaded() {
+        glyphs.reset();
+        if (face != nullptr) FT_Done_Face(face);
+    }
+};
+
+namespace {
+
+FT_Face openFace(FT_Library lib, const std::string& path, int index) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, path.c_str(), index, &face) != 0) return nullptr;
+    // Only outlines can be sized to our cells; a bitmap strike would come
+    // out at whatever sizes it happens to carry.
+    if (!FT_IS_SCALABLE(face)) {
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    // cp850 bytes are looked up as Unicode characters.
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    return face;
+}
+
+// The mean hinted advance of the lower-case letters and the space: what the
+// system used for a font's average character width, and so for dialog units.
+// In 1/64 pixel, so that sizes can be compared before rounding.
+int averageWidth64(FT_Face face, RenderMode mode) {
+    int sum = 0;
+    int count = 0;
+    for (unsigned char c = 'a'; c <= 'z'; ++c, ++count) sum += GlyphCache::hintedAdvance(face, mode, c);
+    sum += GlyphCache::hintedAdvance(face, mode, ' ');
+    ++count;
+    return (sum * 64 + count / 2) / count;
+}
+
+int averageWidth(FT_Face face, RenderMode mode) { return (averageWidth64(face, mode) + 32) / 64; }
+
+FontMetrics measure(FT_Face face, RenderMode mode, int cellHeight) {
+    const FT_Size_Metrics& m = face->size->metrics;
+    FontMetrics fm;
+    fm.ascent = static_cast<int>((m.ascender + 63) >> 6);
+    fm.descent = static_cast<int>((-m.descender + 63) >> 6);
+    fm.ascent = std::max(fm.ascent, 1);
+    fm.descent = std::max(fm.descent, 0);
+    fm.height = fm.ascent + fm.descent;
+    if (cellHeight > fm.height) {
+        // Leading shared out as the old bitmap fonts had it: the odd pixel
+        // goes below, so the baseline stays close to the ink.
+        const int extra = cellHeight - fm.height;
+        fm.ascent += extra / 2;
+        fm.descent += extra - extra / 2;
+        fm.height = cellHeight;
+    }
+    fm.averageWidth = averageWidth(face, mode);
+    return fm;
+}
+
+int chooseSize(FT_Face face, const FaceSpec& spec) {
+    if (spec.pixelSize > 0) {
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.pixelSize));
+        return spec.pixelSize;
+    }
+    // The size whose average width comes closest to the cell; on a tie the
+    // smaller, since text that runs wide overflows layouts made for the cell.
+    int chosen = spec.minPixelSize;
+    int bestError = INT_MAX;
+    for (int px = spec.minPixelSize; px <= spec.maxPixelSize; ++px) {
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0) continue;
+        const int error = std::abs(averageWidth64(face, spec.mode) - spec.cellWidth * 64);
+        if (error < bestError) {
+            bestError = error;
+            chosen = px;
+        }
+    }
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(chosen));
+    return chosen;
+}
+
+// Blends `coverage` of `color` over the pixel: full coverage replaces it.
+Color blend(Color below, Color color, unsigned coverage) {
+    if (coverage >= 255) return color;
+    const unsigned inv = 255 - coverage;
+    Color out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const unsigned a = (color >> shift) & 0xFF;
+        const unsigned b = (below >> shift) & 0xFF;
+        out |= static_cast<Color>((a * coverage + b * inv + 127) / 255) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+FreeTypeFont::FreeTypeFont(FreeTypeLibrary& library, FaceSpec spec) : library_(library), spec_(std::move(spec)) {}
+
+FreeTypeFont::~FreeTypeFont() = default;
+
+FreeTypeFont::Loaded& FreeTypeFont::loaded() const {
+    if (loaded_) return *loaded_;
+    loaded_ = std::make_unique<Loaded>();
+    Loaded& l = *loaded_;
+
+    if (FT_Library lib = library_.get()) {
+        std::vector<FontFile> candidates;
+        if (spec_.files.empty()) {
+            for (const char* f : FontLocator::builtInFiles(spec_.family)) candidates.push_back({f, 0});
+        } else {
+            for (const std::string& f : spec_.files) candidates.push_back({f, 0});
+        }
+        for (const FontFile& f : candidates) {
+            if ((l.face = openFace(lib, f.path, f.index)) != nullptr) {
+                l.file = f.path;
+                break;
+            }
+        }
+        if (l.face == nullptr && spec_.askFontconfig) {
+            if (auto f = FontLocator::matchWithFontconfig(FontLocator::fontconfigPattern(spec_.family))) {
+                if ((l.face = openFace(lib, f->path, f->index)) != nullptr) l.file = f->path;
+            }
+        }
+    }
+
+    if (l.face != nullptr) {
+        l.pixelSize = chooseSize(l.face, spec_);
+        l.metrics = measure(l.face, spec_.mode, spec_.cellHeight);
+    } else {
+        l.metrics = spec_.fallback;
+    }
+    l.glyphs.emplace(l.face, spec_.mode, l.metrics.averageWidth);
+    return l;
+}
+
+const FontMetrics& FreeTypeFont::metrics() const { return loaded().metrics; }
+
+int FreeTypeFont::pixelSize() const { return loaded().pixelSize; }
+
+const std::string& FreeTypeFont::file() const { return loaded().file; }
+
+const Glyph& FreeTypeFont::glyph(unsigned char byte) const { return loaded().glyphs->glyph(byte); }
+
+int FreeTypeFont::textWidth(std::string_view cp850) const {
+    GlyphCache& glyphs = *loaded().glyphs;
+    std::int64_t width = 0;
+    for (const char ch : cp850) {
+        width += glyphs.glyph(static_cast<unsigned char>(ch)).advance;
+        if (width >= INT_MAX) return INT_MAX;
+    }
+    return static_cast<int>(width);
+}
+
+void FreeTypeFont::drawString(Surface& surface, std::span<const RECTL> clip, LONG x, LONG baseline,
+                              std::string_view cp850, Color color) const {
+    GlyphCache& glyphs = *loaded().glyphs;
+
+    // Everything in 64-bit so that a pen far off the surface cannot overflow.
+    const std::int64_t surfaceRight = surface.width();
+    const std::int64_t surfaceTop = surface.height();
+    std::int64_t clipRight = 0;
+    for (const RECTL& c : clip) clipRight = std::max<std::int64_t>(clipRight, c.xRight);
+    clipRight = std::min(clipRight, surfaceRight);
+
+    std::int64_t pen = x;
+    for (const char ch : cp850) {
+        const Glyph& g = glyphs.glyph(static_cast<unsigned char>(ch));
+        const std::int64_t gx0 = pen + g.left;
+        if (gx0 >= clipRight && g.left >= 0) break;  // this glyph and the rest cannot show
+        const std::int64_t gyTop = static_cast<std::int64_t>(baseline) + g.top;  // one above the top row
+        pen += g.advance;
+        if (g.width == 0 || g.rows == 0) continue;
+
+        for (const RECTL& c : clip) {
+            const std::int64_t x0 = std::max<std::int64_t>({gx0, c.xLeft, 0});
+            const std::int64_t x1 = std::min<std::int64_t>({gx0 + g.width, c.xRight, surfaceRight});
+            const std::int64_t y0 = std::max<std::int64_t>({gyTop - g.rows, c.yBottom, 0});
+            const std::int64_t y1 = std::min<std::int64_t>({gyTop, c.yTop, surfaceTop});
+            for (std::int64_t py = y0; py < y1; ++py) {
+                const std::uint8_t* row = g.coverage.data() + static_cast<std::size_t>(gyTop - 1 - py) * g.width;
+                for (std::int64_t px = x0; px < x1; ++px) {
+                    const unsigned cov = row[px - gx0];
+                    if (cov == 0) continue;
+                    const auto sx = static_cast<LONG>(px);
+                    const auto sy = static_cast<LONG>(py);
+                    surface.setPixel(sx, sy, blend(surface.pixel(sx, sy), color, cov));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace platform::text
