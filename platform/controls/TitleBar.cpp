@@ -1,0 +1,225 @@
+#include "platform/controls/TitleBar.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/Palette.h"
+#include "platform/PresentationSpace.h"
+#include "platform/text/Font.h"
+
+namespace platform {
+
+namespace {
+
+POINTL pointFrom(MPARAM mp1) {
+    return {static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+}
+
+std::string windowText(HWND hwnd) {
+    const LONG length = WinQueryWindowTextLength(hwnd);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const LONG got = WinQueryWindowText(hwnd, length + 1, text.data());
+    text.resize(static_cast<std::size_t>(std::max<LONG>(got, 0)));
+    return text;
+}
+
+[[maybe_unused]] const bool registered = (registerBuiltinClass({kTitleBarClassName, titleBarProcedure, 0}), true);
+
+}  // namespace
+
+MRESULT titleBarProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CREATE:
+        setWindowExtra(hwnd, std::make_unique<TitleBar>(hwnd));
+        return nullptr;
+    default:
+        if (auto* bar = windowExtraAs<TitleBar>(hwnd)) return bar->handle(msg, mp1, mp2);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+MRESULT TitleBar::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_PAINT:
+        return onPaint();
+    case WM_BUTTON1DOWN:
+        return onButtonDown(mp1);
+    case WM_MOUSEMOVE:
+        return onMouseMove(mp1);
+    case WM_BUTTON1UP:
+        return onButtonUp();
+    case WM_CHAR:
+        return onChar(mp1, mp2);
+    case WM_SETFOCUS:
+        return onSetFocus(mp2);
+    case WM_SETWINDOWPARAMS:
+    case WM_SIZE:
+        WinInvalidateRect(hwnd_, nullptr, FALSE);
+        return WinDefWindowProc(hwnd_, msg, mp1, mp2);
+    case TBM_SETHILITE:
+        return onSetHilite(mp1);
+    case TBM_KEYBOARDMOVE:
+        return onKeyboardMove();
+    case WM_DESTROY:
+        if (WinQueryCapture(HWND_DESKTOP) == hwnd_) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+        return nullptr;
+    default:
+        return WinDefWindowProc(hwnd_, msg, mp1, mp2);
+    }
+}
+
+HWND TitleBar::frame() const { return WinQueryWindow(hwnd_, QW_PARENT); }
+
+bool TitleBar::isActive() const {
+    if (hilite_ >= 0) return hilite_ != 0;
+    const HWND f = frame();
+    return f != NULLHANDLE && WinQueryActiveWindow(HWND_DESKTOP) == f;
+}
+
+POINTL TitleBar::frameOrigin() const {
+    const HWND f = frame();
+    POINTL p{0, 0};
+    WinMapWindowPoints(f, WinQueryWindow(f, QW_PARENT), &p, 1);
+    return p;
+}
+
+void TitleBar::moveFrameTo(POINTL origin) {
+    const HWND f = frame();
+    const HWND parent = WinQueryWindow(f, QW_PARENT);
+    RECTL area{0, 0, 640, 480};
+    WinQueryWindowRect(parent, &area);
+    // Where the title bar sits inside the frame.
+    POINTL bar{0, 0};
+    WinMapWindowPoints(hwnd_, f, &bar, 1);
+    RECTL own{};
+    WinQueryWindowRect(hwnd_, &own);
+    const LONG w = own.xRight - own.xLeft, h = own.yTop - own.yBottom;
+
+    // Across, some of the title bar stays on the desktop; up and down, all
+    // of it, so it can always be caught again.
+    const LONG visible = std::min(kTitleMinVisible, w);
+    const LONG xMin = area.xLeft + visible - w - bar.x, xMax = area.xRight - visible - bar.x;
+    const LONG yMin = area.yBottom - bar.y, yMax = area.yTop - h - bar.y;
+    const POINTL clamped{std::clamp(origin.x, xMin, std::max(xMin, xMax)),
+                         std::clamp(origin.y, yMin, std::max(yMin, yMax))};
+    const POINTL now = frameOrigin();
+    if (clamped.x == now.x && clamped.y == now.y) return;
+    WinSetWindowPos(f, NULLHANDLE, clamped.x, clamped.y, 0, 0, SWP_MOVE);
+}
+
+MRESULT TitleBar::onPaint() {
+    RECTL update{};
+    const HPS hps = WinBeginPaint(hwnd_, NULLHANDLE, &update);
+    if (PresentationSpace* ps = PresentationSpace::fromHandle(hps)) {
+        RECTL all{};
+        WinQueryWindowRect(hwnd_, &all);
+        const bool active = isActive();
+        ps->fillRect(all, active ? kActiveTitle : kInactiveTitle);
+        ps->drawText(all, windowText(hwnd_), DT_CENTER | DT_VCENTER, text::Font::system(),
+                     active ? kActiveTitleText : kInactiveTitleText);
+    }
+    WinEndPaint(hps);
+    return nullptr;
+}
+
+MRESULT TitleBar::onButtonDown(MPARAM mp1) {
+    const HWND f = frame();
+    if (f == NULLHANDLE || !WinIsWindowEnabled(f)) return nullptr;
+    if (keyboardMove_) endKeyboardMove(true);
+    POINTL p = pointFrom(mp1);
+    WinMapWindowPoints(hwnd_, HWND_DESKTOP, &p, 1);
+    dragging_ = true;
+    dragStart_ = p;
+    dragFrameOrigin_ = frameOrigin();
+    WinSetCapture(HWND_DESKTOP, hwnd_);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT TitleBar::onMouseMove(MPARAM mp1) {
+    if (!dragging_) return WinDefWindowProc(hwnd_, WM_MOUSEMOVE, mp1, nullptr);
+    // The pointer is read against where the title bar is now, since every
+    // step of the drag moves the title bar too.
+    POINTL p = pointFrom(mp1);
+    WinMapWindowPoints(hwnd_, HWND_DESKTOP, &p, 1);
+    moveFrameTo({dragFrameOrigin_.x + p.x - dragStart_.x, dragFrameOrigin_.y + p.y - dragStart_.y});
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT TitleBar::onButtonUp() {
+    if (!dragging_) return nullptr;
+    dragging_ = false;
+    if (WinQueryCapture(HWND_DESKTOP) == hwnd_) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT TitleBar::onSetHilite(MPARAM mp1) {
+    const int next = LONGFROMMP(mp1) ? 1 : 0;
+    if (next != hilite_) WinInvalidateRect(hwnd_, nullptr, FALSE);
+    hilite_ = next;
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT TitleBar::onKeyboardMove() {
+    const HWND f = frame();
+    if (f == NULLHANDLE || !WinIsWindowEnabled(f) || keyboardMove_) return MRFROMLONG(FALSE);
+    keyboardMove_ = true;
+    moveStartOrigin_ = frameOrigin();
+    const HWND focus = WinQueryFocus(HWND_DESKTOP);
+    savedFocus_ = focus == hwnd_ ? NULLHANDLE : focus;
+    WinSetFocus(HWND_DESKTOP, hwnd_);
+    return MRFROMLONG(TRUE);
+}
+
+void TitleBar::endKeyboardMove(bool keep) {
+    if (!keyboardMove_) return;
+    keyboardMove_ = false;
+    if (!keep) moveFrameTo(moveStartOrigin_);
+    const HWND saved = savedFocus_;
+    savedFocus_ = NULLHANDLE;
+    if (WinQueryFocus(HWND_DESKTOP) != hwnd_) return;
+    const HWND f = frame();
+    const HWND client = WinWindowFromID(f, FID_CLIENT);
+    WinSetFocus(HWND_DESKTOP, WinIsWindow(0, saved) ? saved : client ? client : f);
+}
+
+MRESULT TitleBar::onChar(MPARAM mp1, MPARAM mp2) {
+    if (!keyboardMove_) return WinDefWindowProc(hwnd_, WM_CHAR, mp1, mp2);
+    if (SHORT1FROMMP(mp1) & KC_KEYUP) return MRFROMLONG(TRUE);
+    const POINTL at = frameOrigin();
+    switch (SHORT2FROMMP(mp2)) {
+    case VK_LEFT:
+        moveFrameTo({at.x - kKeyboardMoveStep, at.y});
+        break;
+    case VK_RIGHT:
+        moveFrameTo({at.x + kKeyboardMoveStep, at.y});
+        break;
+    case VK_UP:
+        moveFrameTo({at.x, at.y + kKeyboardMoveStep});
+        break;
+    case VK_DOWN:
+        moveFrameTo({at.x, at.y - kKeyboardMoveStep});
+        break;
+    case VK_NEWLINE:
+    case VK_ENTER:
+        endKeyboardMove(true);
+        break;
+    case VK_ESC:
+        endKeyboardMove(false);
+        break;
+    default:
+        break;
+    }
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT TitleBar::onSetFocus(MPARAM mp2) {
+    if (LONGFROMMP(mp2) == FALSE && keyboardMove_) {
+        keyboardMove_ = false;  // the focus went elsewhere: keep where the frame is
+        savedFocus_ = NULLHANDLE;
+    }
+    return nullptr;
+}
+
+}  // namespace platform
