@@ -70,7 +70,7 @@ std::optional<NumberPrefix> scanNumber(std::string_view text) {
 // decides; the exponent saturates so that any length of digits is safe.
 bool overflows(std::string_view number) {
     constexpr long kSaturate = 1'000'000;
-    long scale = 0;          // decimal exponent of the first significant digit, less the written exponent
+    long scale = 0;  // decimal exponent of the first significant digit within the mantissa
     bool significant = false;
     bool afterPoint = false;
     std::size_t pos = 0;
@@ -91,7 +91,7 @@ bool overflows(std::string_view number) {
     if (pos < number.size()) {
         ++pos;
         bool negative = false;
-        if (number[pos] == '+' || number[pos] == '-') negative = number[pos++] == '-';
+        if (pos < number.size() && (number[pos] == '+' || number[pos] == '-')) negative = number[pos++] == '-';
         for (; pos < number.size(); ++pos) {
             if (exponent < kSaturate) exponent = exponent * 10 + (number[pos] - '0');
         }
@@ -126,7 +126,7 @@ namespace {
 // exponent text (47).
 constexpr std::size_t kScratch = 64;
 
-ResultText fromChars(std::string_view text) {
+ResultText makeText(std::string_view text) {
     assert(text.size() <= kResultTextMax && "result text fits its bound");
     ResultText result;
     result.length = std::min(text.size(), kResultTextMax);
@@ -162,13 +162,13 @@ std::string_view withoutSignOfZero(std::string_view fixed) {
 
 ResultText formatResult(double value) {
     const bool negative = std::signbit(value);
-    if (std::isnan(value)) return fromChars(negative ? "-NAN" : "+NAN");
-    if (std::isinf(value)) return fromChars(negative ? "-INF" : "+INF");
+    if (std::isnan(value)) return makeText(negative ? "-NAN" : "+NAN");
+    if (std::isinf(value)) return makeText(negative ? "-INF" : "+INF");
 
     std::array<char, kScratch> scratch{};
     // No double lies between 1e40 and the double nearest it, so comparing
     // with the literal is comparing with the exact power of ten.
-    if (std::fabs(value) >= 1e40) return fromChars(toChars(scratch, value, std::chars_format::scientific, 39));
+    if (std::fabs(value) >= 1e40) return makeText(toChars(scratch, value, std::chars_format::scientific, 39));
 
     constexpr std::size_t kMaxDigits = 40;
     constexpr int kDecimals = 6;
@@ -180,7 +180,7 @@ ResultText formatResult(double value) {
         const int decimals = digits >= kMaxDigits ? 0 : static_cast<int>(kMaxDigits - digits);
         fixed = toChars(scratch, value, std::chars_format::fixed, decimals);
     }
-    return fromChars(withoutSignOfZero(fixed));
+    return makeText(withoutSignOfZero(fixed));
 }
 
 }  // namespace core
