@@ -1,0 +1,45 @@
+// The trace window's client: draws the right triangle of the current
+// operands while the hypotenuse mode is active.
+#include "core/State.h"
+#include "core/CalculTrace.h"
+#include "ui/Procedures.h"
+
+namespace {
+
+MRESULT paintTriangle(HWND hwnd) {
+    // The power mode never shows this window; leaving the paint alone there
+    // keeps the drawing from touching operands that mean something else.
+    if (hypote != 0) return MRFROMLONG(0);
+
+    POINTL aptl[4];
+    calculTrace(aptl);
+
+    RECTL rcl;
+    const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
+    GpiMove(hps, &aptl[0]);
+    GpiPolyLine(hps, 4, aptl);
+    WinEndPaint(hps);
+    return MRFROMLONG(0);
+}
+
+}  // namespace
+
+MRESULT WinTrace(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    // Whatever reaches the window (a mouse move, a show, the frame's erase
+    // request) leads to a complete repaint, so the figure is never left half
+    // drawn. In WM_PAINT this comes before WinBeginPaint, so that one paint
+    // covers the whole window and nothing is left invalid after it.
+    WinInvalidateRegion(hwnd, NULLHANDLE, FALSE);
+
+    switch (msg) {
+        case WM_CREATE:
+            return MRFROMLONG(0);
+        case WM_ERASEBACKGROUND:
+            // True: the frame clears the client before the figure is drawn.
+            return MRFROMLONG(TRUE);
+        case WM_PAINT:
+            return paintTriangle(hwnd);
+        default:
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
