@@ -80,16 +80,32 @@ int chooseSize(FT_Face face, const FaceSpec& spec) {
     }
     // The size whose average width comes closest to the cell; on a tie the
     // smaller, since text that runs wide overflows layouts made for the cell.
-    int chosen = spec.minPixelSize;
+    // Widths grow about in proportion to the size, so one probe gives an
+    // estimate and only its neighbours need measuring (each measurement
+    // hints 27 glyphs, which is most of what loading a face costs).
+    const auto widthAt = [&](int px) -> std::optional<int> {
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0) return std::nullopt;
+        return averageWidth64(face, spec.mode);
+    };
+    const int lo = std::max(1, spec.minPixelSize);
+    const int hi = std::max(lo, spec.maxPixelSize);
+    const int probe = (lo + hi) / 2;
+    int estimate = probe;
+    if (const auto w = widthAt(probe); w && *w > 0) {
+        estimate = static_cast<int>((static_cast<std::int64_t>(probe) * spec.cellWidth * 64 + *w / 2) / *w);
+    }
+    int chosen = probe;
     int bestError = INT_MAX;
-    for (int px = spec.minPixelSize; px <= spec.maxPixelSize; ++px) {
-        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0) continue;
-        const int error = std::abs(averageWidth64(face, spec.mode) - spec.cellWidth * 64);
+    for (int px = std::max(lo, estimate - 1); px <= std::min(hi, estimate + 1); ++px) {
+        const auto w = widthAt(px);
+        if (!w) continue;
+        const int error = std::abs(*w - spec.cellWidth * 64);
         if (error < bestError) {
             bestError = error;
             chosen = px;
         }
     }
+    if (bestError == INT_MAX) chosen = estimate < lo ? lo : hi;  // the estimate fell outside the range
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(chosen));
     return chosen;
 }
