@@ -63,10 +63,10 @@ TEST(ScriptReader, Keys) {
     };
     const Case cases[] = {
         {"Tab", {VK_TAB, 0, 0}},
-        {"Shift+Tab", {VK_TAB, 0, KC_SHIFT}},
+        {"Shift+Tab", {VK_BACKTAB, 0, KC_SHIFT}},
         {"Enter", {VK_NEWLINE, 0, 0}},
         {"esc", {VK_ESC, 0, 0}},
-        {"Space", {VK_SPACE, 0, 0}},
+        {"Space", {VK_NONE, ' ', 0}},
         {"F10", {VK_F10, 0, 0}},
         {"F1", {VK_F1, 0, 0}},
         {"Alt", {VK_ALT, 0, 0}},

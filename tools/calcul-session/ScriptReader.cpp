@@ -111,7 +111,7 @@ struct NamedKey {
 
 constexpr std::array kNamedKeys = {
     NamedKey{"tab", VK_TAB},           NamedKey{"enter", VK_NEWLINE},   NamedKey{"esc", VK_ESC},
-    NamedKey{"space", VK_SPACE},       NamedKey{"backspace", VK_BACKSPACE},
+    NamedKey{"backspace", VK_BACKSPACE},
     NamedKey{"delete", VK_DELETE},     NamedKey{"insert", VK_INSERT},   NamedKey{"home", VK_HOME},
     NamedKey{"end", VK_END},           NamedKey{"left", VK_LEFT},       NamedKey{"right", VK_RIGHT},
     NamedKey{"up", VK_UP},             NamedKey{"down", VK_DOWN},       NamedKey{"pageup", VK_PAGEUP},
@@ -128,6 +128,9 @@ std::optional<KeyChord> baseKey(std::string_view name) {
         if (const auto f = integer(t, 1, 10))
             return KeyChord{static_cast<USHORT>(VK_F1 + (*f - 1)), 0, 0};
     }
+    // Space is a character key like the letters: the backend reports it by
+    // its character, never as VK_SPACE.
+    if (n == "space") return KeyChord{VK_NONE, ' ', 0};
     if (n.size() == 1 && std::isalnum(static_cast<unsigned char>(n[0])))
         return KeyChord{VK_NONE, static_cast<UCHAR>(n[0]), 0};
     return std::nullopt;
@@ -150,6 +153,8 @@ std::variant<KeyChord, ParseError> parseKey(std::string_view name) {
     auto key = baseKey(rest);
     if (!key) return ParseError{"unknown key \"" + std::string(name) + "\""};
     key->modifiers = modifiers;
+    // Tab with Shift held is a key of its own, as the keyboard reports it.
+    if (key->vk == VK_TAB && (modifiers & KC_SHIFT)) key->vk = VK_BACKTAB;
     return *key;
 }
 

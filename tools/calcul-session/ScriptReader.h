@@ -11,8 +11,9 @@
 
 namespace session {
 
-// A key or chord as the backend would report it: a virtual key, or for a
-// letter or digit key VK_NONE and its lower-case character.
+// A key or chord as the real keyboard reports it (see SdlBackend.h): a
+// virtual key, or for a character key (letters, digits, Space) VK_NONE and
+// its lower-case character; the modifiers held with it.
 struct KeyChord {
     USHORT vk = VK_NONE;
     UCHAR ch = 0;

@@ -1,6 +1,8 @@
 #include "tools/calcul-session/ScriptRunner.h"
 
+#include <cctype>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <istream>
 #include <ostream>
@@ -96,12 +98,7 @@ bool ScriptRunner::execute(const Command& command, HeadlessBackend& backend) {
                 return true;
             },
             [&](const Type& c) {
-                for (const char ch : c.text) {
-                    InputEvent e;
-                    e.kind = InputEvent::Kind::Char;
-                    e.ch = static_cast<UCHAR>(ch);
-                    backend.pushEvent(e);
-                }
+                pushText(c.text, backend);
                 return !c.text.empty();
             },
             [&](const Key& c) {
@@ -188,19 +185,68 @@ void ScriptRunner::clickControl(ULONG id, bool buttonOnly, HeadlessBackend& back
 }
 
 void ScriptRunner::pushKey(const KeyChord& chord, HeadlessBackend& backend) {
-    InputEvent e;
-    e.vk = chord.vk;
-    e.ch = chord.ch;
-    e.modifiers = chord.modifiers;
-    // A modifier pressed alone is held while it is down.
-    if (chord.vk == VK_ALT) e.modifiers |= KC_ALT;
-    if (chord.vk == VK_SHIFT) e.modifiers |= KC_SHIFT;
-    if (chord.vk == VK_CTRL) e.modifiers |= KC_CTRL;
-    e.kind = InputEvent::Kind::KeyDown;
-    backend.pushEvent(e);
-    e.kind = InputEvent::Kind::KeyUp;
-    e.modifiers = chord.modifiers;
-    backend.pushEvent(e);
+    // The events a real keyboard makes (SdlBackend.h): each modifier's own
+    // press and release around the key, the key with the modifiers held, and
+    // for a character key without Ctrl or Alt the character it types.
+    struct Modifier {
+        USHORT flag;
+        USHORT vk;
+    };
+    constexpr Modifier kModifiers[] = {{KC_SHIFT, VK_SHIFT}, {KC_CTRL, VK_CTRL}, {KC_ALT, VK_ALT}};
+    auto key = [&](InputEvent::Kind kind, USHORT vk, UCHAR ch, USHORT held) {
+        InputEvent e;
+        e.kind = kind;
+        e.vk = vk;
+        e.ch = ch;
+        e.modifiers = held;
+        backend.pushEvent(e);
+    };
+
+    USHORT held = 0;
+    for (const Modifier& m : kModifiers) {
+        if (!(chord.modifiers & m.flag)) continue;
+        held |= m.flag;
+        key(InputEvent::Kind::KeyDown, m.vk, 0, held);
+    }
+    const Modifier* alone = nullptr;
+    for (const Modifier& m : kModifiers)
+        if (chord.vk == m.vk) alone = &m;
+    if (alone) {
+        key(InputEvent::Kind::KeyDown, chord.vk, 0, held | alone->flag);
+        key(InputEvent::Kind::KeyUp, chord.vk, 0, held);
+    } else {
+        key(InputEvent::Kind::KeyDown, chord.vk, chord.ch, held);
+        if (chord.vk == VK_NONE && !(held & (KC_CTRL | KC_ALT))) {
+            const bool upper = (held & KC_SHIFT) && chord.ch >= 'a' && chord.ch <= 'z';
+            key(InputEvent::Kind::Char, VK_NONE, static_cast<UCHAR>(upper ? chord.ch - 'a' + 'A' : chord.ch), held);
+        }
+        key(InputEvent::Kind::KeyUp, chord.vk, chord.ch, held);
+    }
+    for (auto m = std::rbegin(kModifiers); m != std::rend(kModifiers); ++m) {
+        if (!(chord.modifiers & m->flag)) continue;
+        held &= static_cast<USHORT>(~m->flag);
+        key(InputEvent::Kind::KeyUp, m->vk, 0, held);
+    }
+}
+
+void ScriptRunner::pushText(const std::string& cp850, HeadlessBackend& backend) {
+    // Each character as its key's press, the character, the release. Only
+    // the Char events reach the program; the key events are there because a
+    // keyboard makes them.
+    for (const char c : cp850) {
+        const auto byte = static_cast<UCHAR>(c);
+        const UCHAR keyCh = byte < 0x80 ? static_cast<UCHAR>(std::tolower(byte)) : 0;
+        InputEvent e;
+        e.kind = InputEvent::Kind::KeyDown;
+        e.ch = keyCh;
+        backend.pushEvent(e);
+        e.kind = InputEvent::Kind::Char;
+        e.ch = byte;
+        backend.pushEvent(e);
+        e.kind = InputEvent::Kind::KeyUp;
+        e.ch = keyCh;
+        backend.pushEvent(e);
+    }
 }
 
 void ScriptRunner::printText(ULONG id) {

@@ -37,6 +37,7 @@ private:
     void clickNextMenuItem(platform::HeadlessBackend& backend);
     void clickControl(ULONG id, bool buttonOnly, platform::HeadlessBackend& backend);
     void pushKey(const KeyChord& chord, platform::HeadlessBackend& backend);
+    void pushText(const std::string& cp850, platform::HeadlessBackend& backend);
 
     void printText(ULONG id);
     void printState();
