@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Idle check: once Calcul shows the calculation dialog and the trace window
+# and nobody touches it, it must use no CPU and never wake up. Checked twice
+# over a quiet period of 5 s each: right after the dialog has opened, and
+# after the pointer has crossed the main window and come to rest over the
+# trace window.
+#
+#   bench/idle.sh [--rows] [CALCUL]     (CALCUL defaults to build/calcul)
+#
+# It starts its own Xvfb, drives the program with xdotool (Alt+C, then H for
+# "Hypoténuse") and reads, for every thread of the process, utime + stime
+# from /proc/PID/task/*/stat and voluntary + non-voluntary context switches
+# from /proc/PID/task/*/status; any increase during a quiet period is a
+# wake-up. --rows prints Markdown table rows for bench/run-all.sh.
+# Exit status: 0 when both periods are quiet, 1 when not, 2 when it cannot run.
+set -uo pipefail
+
+rows=0
+if [[ "${1:-}" == "--rows" ]]; then rows=1; shift; fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+calcul=${1:-$root/build/calcul}
+session=${CALCUL_SESSION:-$(dirname "$calcul")/calcul-session}
+quiet=${IDLE_SECONDS:-5}
+
+die() { echo "idle.sh: $*" >&2; exit 2; }
+[[ -x $calcul ]] || die "no program at $calcul"
+for tool in Xvfb xdotool; do command -v $tool >/dev/null || die "$tool missing (tools/install-deps.sh)"; done
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+calcul_pid=""
+cleanup() {
+    [[ -n $calcul_pid ]] && kill "$calcul_pid" 2>/dev/null && wait "$calcul_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -br -noreset >"$tmp/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
+[[ -s $tmp/display ]] || die "Xvfb did not start"
+export DISPLAY=":$(head -1 "$tmp/display")"
+
+"$calcul" >/dev/null 2>"$tmp/calcul.err" &
+calcul_pid=$!
+win=$(timeout 10 xdotool search --sync --onlyvisible --pid "$calcul_pid" 2>/dev/null | head -1)
+[[ -n $win ]] || die "no window from $calcul: $(tail -c 300 "$tmp/calcul.err")"
+
+# Where the trace window's client lies, in the window's pixels (y down). The
+# in-memory twin lays the desktop out by the very same code, so ask it; fall
+# back to the trace window's place in a main frame at the desktop's centre.
+trace_at() {
+    local line=""
+    if [[ -x $session ]]; then
+        line=$(printf 'menu "~Calcul" "~Hypot\x82nuse"\nwindows Secondaire\n' |
+               LC_ALL=C timeout 10 "$session" 2>/dev/null | LC_ALL=C grep -a '^Secondaire ' | head -1)
+    fi
+    if [[ -n $line ]]; then
+        read -r _ _ x y w h _ <<<"$line"
+        echo $((x + w / 2)) $((480 - (y + h / 2)))
+    else
+        echo 478 316
+    fi
+}
+
+# CPU ticks and context switches, summed over the threads.
+sample() {
+    local ticks=0 switches=0 threads=0 t f
+    for t in /proc/"$calcul_pid"/task/*; do
+        [[ -r $t/stat ]] || continue
+        # Fields after the ")" that ends the command name: utime is the 12th, stime the 13th.
+        f=$(sed 's/.*) //' "$t/stat")
+        read -r -a s <<<"$f"
+        ticks=$((ticks + s[11] + s[12]))
+        switches=$((switches + $(awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n}' "$t/status")))
+        threads=$((threads + 1))
+    done
+    echo "$ticks $switches $threads"
+}
+
+# Prints "cpu-ticks wake-ups threads" over one quiet period.
+quiet_period() {
+    local a b
+    read -r -a a <<<"$(sample)"
+    sleep "$quiet"
+    read -r -a b <<<"$(sample)"
+    echo $((b[0] - a[0])) $((b[1] - a[1])) "${b[2]}"
+}
+
+kill -0 "$calcul_pid" 2>/dev/null || die "$calcul ended at start-up"
+sleep 1
+xdotool windowfocus --sync "$win" 2>/dev/null
+xdotool key --clearmodifiers alt+c
+sleep 0.3
+xdotool key h
+sleep 1
+kill -0 "$calcul_pid" 2>/dev/null || die "$calcul ended when the dialog was opened"
+read -r cpu1 wake1 threads <<<"$(quiet_period)"
+
+# Sweep the pointer across the whole window, row by row, then rest it over
+# the trace window.
+read -r tx ty <<<"$(trace_at)"
+moves=()
+for y in $(seq 10 40 470); do
+    for x in $(seq 10 40 630); do moves+=(mousemove --window "$win" "$x" "$y" sleep 0.002); done
+done
+moves+=(mousemove --window "$win" "$tx" "$ty")
+xdotool "${moves[@]}"
+sleep 1
+read -r cpu2 wake2 threads <<<"$(quiet_period)"
+kill -0 "$calcul_pid" 2>/dev/null || die "$calcul ended during the check"
+
+verdict() { [[ $1 -eq 0 && $2 -eq 0 ]] && echo pass || echo "**miss**"; }
+status=0
+[[ $cpu1 -eq 0 && $wake1 -eq 0 && $cpu2 -eq 0 && $wake2 -eq 0 ]] || status=1
+if [[ $rows -eq 1 ]]; then
+    echo "| idle ${quiet} s, dialog and trace window shown | $cpu1 CPU ticks, $wake1 wake-ups ($threads threads) | 0, 0 | $(verdict "$cpu1" "$wake1") |"
+    echo "| idle ${quiet} s, pointer at rest over the trace window ($tx, $ty) | $cpu2 CPU ticks, $wake2 wake-ups | 0, 0 | $(verdict "$cpu2" "$wake2") |"
+else
+    echo "Idle over ${quiet} s, $threads thread(s), CPU in clock ticks of 1/$(getconf CLK_TCK) s:"
+    echo "  dialog and trace window shown:              cpu $cpu1, wake-ups $wake1: $(verdict "$cpu1" "$wake1")"
+    echo "  pointer at rest over the trace window ($tx, $ty): cpu $cpu2, wake-ups $wake2: $(verdict "$cpu2" "$wake2")"
+fi
+exit $status

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# make bench: every benchmark of the project, as one Markdown table on
+# standard output (progress goes to standard error).
+#   - build/bench/calcul_bench: the Google Benchmark cases of bench/*.cpp
+#   - calcul_startup: launch to first frame and peak RSS of calcul against
+#     xcalc and a bare SDL2 program, 11 rounds after a warm-up, on a private Xvfb
+#   - bench/idle.sh: no CPU and no wake-ups while the program sits idle
+# Set CALCUL_BUILD to use another build directory (default build/).
+# Exit status: 0 when everything ran and met its target, 1 otherwise; the
+# table is printed in full either way.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${CALCUL_BUILD:-$root/build}
+rounds=${STARTUP_ROUNDS:-11}
+status=0
+
+echo "| Measure | Result | Target | Verdict |"
+echo "|---|---|---|---|"
+
+# Google Benchmark: one row per case, real and CPU time per iteration.
+bench=$build/bench/calcul_bench
+if [[ -x $bench ]]; then
+    echo "run-all: calcul_bench" >&2
+    if ! "$bench" --benchmark_format=csv 2>/dev/null | awk -F, '
+        # The CSV header names the columns; cases follow, names quoted.
+        /^name,/ { header = 1; next }
+        header && NF >= 5 {
+            name = $1; gsub(/"/, "", name)
+            if ($9 == "true") { printf "| bench %s | error: %s | | **error** |\n", name, $10; next }
+            printf "| bench %s | %.4g %s (CPU %.4g %s), %s iterations | | |\n", name, $3, $5, $4, $5, $2
+        }'; then
+        echo "| bench calcul_bench | did not run | | **error** |"
+        status=1
+    fi
+else
+    echo "| bench calcul_bench | not built (no bench/*.cpp case yet) | | |"
+fi
+
+# Start-up: calcul against xcalc and the SDL floor.
+startup=$build/bench/startup/calcul_startup
+floor=$build/bench/startup/calcul_floor
+if [[ -x $startup && -x $floor ]]; then
+    args=(--rows --rounds "$rounds" --warmup 1)
+    if [[ -x $build/calcul ]]; then
+        args+=(--target xcalc=0.7 --target floor=1.2 --max-rss-mb 20 "calcul=$build/calcul")
+    else
+        echo "| startup calcul | not built | | |"
+    fi
+    command -v xcalc >/dev/null && args+=("xcalc=$(command -v xcalc)")
+    args+=("floor=$floor")
+    echo "run-all: start-up, $rounds rounds" >&2
+    "$startup" "${args[@]}" || status=1
+else
+    echo "| startup | calcul_startup not built (needs libx11-dev, libxdamage-dev) | | **error** |"
+    status=1
+fi
+
+# Idle.
+if [[ -x $build/calcul ]]; then
+    echo "run-all: idle check" >&2
+    bash "$root/bench/idle.sh" --rows "$build/calcul" || status=1
+else
+    echo "| idle | calcul not built | | |"
+fi
+
+exit $status
