@@ -4,7 +4,9 @@
 
 namespace platform {
 
-void HeadlessBackend::pushEvent(const InputEvent& event) { pending_.push_back(event); }
+void HeadlessBackend::pushEvent(const InputEvent& event) {
+    pending_.push_back(event);
+}
 
 std::vector<BeepRecord> HeadlessBackend::takeBeeps() {
     std::vector<BeepRecord> out;
@@ -12,7 +14,9 @@ std::vector<BeepRecord> HeadlessBackend::takeBeeps() {
     return out;
 }
 
-const Surface* HeadlessBackend::presented() const { return presented_.surface(); }
+const Surface* HeadlessBackend::presented() const {
+    return presented_.surface();
+}
 
 bool HeadlessBackend::writePng(const std::string& path) const {
     const Surface* frame = presented_.surface();

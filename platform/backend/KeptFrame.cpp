@@ -30,7 +30,8 @@ std::vector<RECTL> KeptFrame::update(const Surface& desktop, std::span<const REC
         // Rows are stored top first: platform row y is storage row h-1-y.
         for (LONG y = c->yBottom; y < c->yTop; ++y) {
             const int row = h - 1 - static_cast<int>(y);
-            std::copy(desktop.topRow(row) + c->xLeft, desktop.topRow(row) + c->xRight, frame_->topRow(row) + c->xLeft);
+            std::copy(desktop.topRow(row) + c->xLeft, desktop.topRow(row) + c->xRight,
+                      frame_->topRow(row) + c->xLeft);
         }
         copied.push_back(*c);
     }

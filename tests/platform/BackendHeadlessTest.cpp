@@ -35,8 +35,8 @@ class TempDir : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / (std::string("calcul-backend-") + info->name() + "-" +
-                                            std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() /
+               (std::string("calcul-backend-") + info->name() + "-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -180,7 +180,7 @@ TEST(HeadlessBackend, LaterPresentsCopyOnlyTheDirtyRectangles) {
     Surface desktop(640, 480, 0xFFFFFF);
     b.present(desktop, {});
 
-    desktop.fill(RECTL{10, 10, 20, 20}, 0xFF0000);    // reported
+    desktop.fill(RECTL{10, 10, 20, 20}, 0xFF0000);      // reported
     desktop.fill(RECTL{100, 100, 110, 110}, 0x00FF00);  // drawn but not reported
     const RECTL dirty[] = {{10, 10, 20, 20}};
     b.present(desktop, dirty);
@@ -198,11 +198,11 @@ TEST(HeadlessBackend, DirtyRectanglesOutsideOrInvertedAreClippedOrIgnored) {
     b.present(desktop, {});
     desktop.fill(RECTL{0, 0, 64, 48}, 0xFFFFFF);
     const RECTL dirty[] = {
-        {-50, -50, 2, 2},           // sticks out at the lower left
-        {62, 46, 5000, 5000},       // sticks out at the upper right
-        {30, 30, 10, 10},           // inverted
-        {5, 5, 5, 40},              // empty
-        {-100, 100, -10, 200},      // wholly outside
+        {-50, -50, 2, 2},       // sticks out at the lower left
+        {62, 46, 5000, 5000},   // sticks out at the upper right
+        {30, 30, 10, 10},       // inverted
+        {5, 5, 5, 40},          // empty
+        {-100, 100, -10, 200},  // wholly outside
     };
     b.present(desktop, dirty);
     const Surface& kept = *b.presented();
@@ -230,7 +230,8 @@ using PngWriter = TempDir;
 TEST_F(PngWriter, RoundTripsEveryPixelAsEightBitRgbTopRowFirst) {
     Surface s(7, 5, 0x000000);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 7; ++x) s.setPixel(x, y, static_cast<Color>((x * 37) << 16 | (y * 51) << 8 | (x + y)));
+        for (int x = 0; x < 7; ++x)
+            s.setPixel(x, y, static_cast<Color>((x * 37) << 16 | (y * 51) << 8 | (x + y)));
     s.setPixel(0, 4, 0xFFFFFF);  // platform top-left is the image's first pixel
     const fs::path file = dir_ / "shot.png";
     ASSERT_TRUE(platform::writePng(s, file.string()));
@@ -257,11 +258,14 @@ TEST_F(PngWriter, ReplacesAnExistingFileWhole) {
 }
 
 TEST_F(PngWriter, UnwritablePathsFailAndLeaveNothing) {
-    { std::FILE* f = std::fopen((dir_ / "plain-file").c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen((dir_ / "plain-file").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
     fs::create_directory(dir_ / "a-directory");
     const std::string cases[] = {
-        "",
-        (dir_ / "no-such-dir" / "shot.png").string(),
+        "", (dir_ / "no-such-dir" / "shot.png").string(),
         (dir_ / "plain-file" / "shot.png").string(),  // parent is not a directory
         (dir_ / "a-directory").string(),              // cannot replace a directory
     };
