@@ -31,7 +31,9 @@ void coldFirstDraw(benchmark::State& state, const FaceSpec& spec) {
     }
 }
 
-void BM_FirstDrawCold_BuiltInFile(benchmark::State& state) { coldFirstDraw(state, FontRegistry::systemSpec()); }
+void BM_FirstDrawCold_BuiltInFile(benchmark::State& state) {
+    coldFirstDraw(state, FontRegistry::systemSpec());
+}
 BENCHMARK(BM_FirstDrawCold_BuiltInFile)->Unit(benchmark::kMicrosecond);
 
 void BM_FirstDrawCold_Helv8(benchmark::State& state) {

@@ -4,8 +4,12 @@
 
 namespace platform::text {
 
-const Font& Font::system() { return FontRegistry::process().system(); }
+const Font& Font::system() {
+    return FontRegistry::process().system();
+}
 
-const Font& Font::fromPresParam(std::string_view nameSize) { return FontRegistry::process().fromPresParam(nameSize); }
+const Font& Font::fromPresParam(std::string_view nameSize) {
+    return FontRegistry::process().fromPresParam(nameSize);
+}
 
 }  // namespace platform::text

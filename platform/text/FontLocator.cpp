@@ -81,10 +81,12 @@ std::optional<FontFile> FontLocator::matchWithFontconfig(std::string_view patter
     if (!match || result != FcResultMatch) return std::nullopt;
 
     FcBool scalable = FcFalse;
-    if (FcPatternGetBool(match.get(), FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) return std::nullopt;
+    if (FcPatternGetBool(match.get(), FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable)
+        return std::nullopt;
 
     FcChar8* file = nullptr;
-    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr) return std::nullopt;
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
+        return std::nullopt;
     int index = 0;
     if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
     return FontFile{reinterpret_cast<const char*>(file), index};

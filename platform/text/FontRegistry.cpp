@@ -74,7 +74,8 @@ FaceSpec FontRegistry::sizedSpec(FaceFamily family, int points) {
     spec.family = family;
     spec.pixelSize = (points * kDotsPerInch + 36) / 72;
     const int height = spec.pixelSize + spec.pixelSize / 4;
-    spec.fallback = FontMetrics{height, spec.pixelSize, height - spec.pixelSize, std::max(1, spec.pixelSize / 2)};
+    spec.fallback =
+        FontMetrics{height, spec.pixelSize, height - spec.pixelSize, std::max(1, spec.pixelSize / 2)};
     return spec;
 }
 

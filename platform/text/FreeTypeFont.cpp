@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 namespace platform::text {
 
@@ -51,7 +51,9 @@ int averageWidth64(FT_Face face, RenderMode mode) {
     return (sum * 64 + count / 2) / count;
 }
 
-int averageWidth(FT_Face face, RenderMode mode) { return (averageWidth64(face, mode) + 32) / 64; }
+int averageWidth(FT_Face face, RenderMode mode) {
+    return (averageWidth64(face, mode) + 32) / 64;
+}
 
 FontMetrics measure(FT_Face face, RenderMode mode, int cellHeight) {
     const FT_Size_Metrics& m = face->size->metrics;
@@ -125,7 +127,8 @@ Color blend(Color below, Color color, unsigned coverage) {
 
 }  // namespace
 
-FreeTypeFont::FreeTypeFont(FreeTypeLibrary& library, FaceSpec spec) : library_(library), spec_(std::move(spec)) {}
+FreeTypeFont::FreeTypeFont(FreeTypeLibrary& library, FaceSpec spec)
+    : library_(library), spec_(std::move(spec)) {}
 
 FreeTypeFont::~FreeTypeFont() = default;
 
@@ -164,13 +167,21 @@ FreeTypeFont::Loaded& FreeTypeFont::loaded() const {
     return l;
 }
 
-const FontMetrics& FreeTypeFont::metrics() const { return loaded().metrics; }
+const FontMetrics& FreeTypeFont::metrics() const {
+    return loaded().metrics;
+}
 
-int FreeTypeFont::pixelSize() const { return loaded().pixelSize; }
+int FreeTypeFont::pixelSize() const {
+    return loaded().pixelSize;
+}
 
-const std::string& FreeTypeFont::file() const { return loaded().file; }
+const std::string& FreeTypeFont::file() const {
+    return loaded().file;
+}
 
-const Glyph& FreeTypeFont::glyph(unsigned char byte) const { return loaded().glyphs->glyph(byte); }
+const Glyph& FreeTypeFont::glyph(unsigned char byte) const {
+    return loaded().glyphs->glyph(byte);
+}
 
 int FreeTypeFont::textWidth(std::string_view cp850) const {
     GlyphCache& glyphs = *loaded().glyphs;
@@ -208,7 +219,8 @@ void FreeTypeFont::drawString(Surface& surface, std::span<const RECTL> clip, LON
             const std::int64_t y0 = std::max<std::int64_t>({gyTop - g.rows, c.yBottom, 0});
             const std::int64_t y1 = std::min<std::int64_t>({gyTop, c.yTop, surfaceTop});
             for (std::int64_t py = y0; py < y1; ++py) {
-                const std::uint8_t* row = g.coverage.data() + static_cast<std::size_t>(gyTop - 1 - py) * g.width;
+                const std::uint8_t* row =
+                    g.coverage.data() + static_cast<std::size_t>(gyTop - 1 - py) * g.width;
                 for (std::int64_t px = x0; px < x1; ++px) {
                     const unsigned cov = row[px - gx0];
                     if (cov == 0) continue;

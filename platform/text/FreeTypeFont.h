@@ -45,8 +45,8 @@ public:
 
     const FontMetrics& metrics() const override;
     int textWidth(std::string_view cp850) const override;
-    void drawString(Surface& surface, std::span<const RECTL> clip, LONG x, LONG baseline, std::string_view cp850,
-                    Color color) const override;
+    void drawString(Surface& surface, std::span<const RECTL> clip, LONG x, LONG baseline,
+                    std::string_view cp850, Color color) const override;
 
     // For tests and diagnostics; these load the face.
     int pixelSize() const;

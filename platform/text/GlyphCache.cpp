@@ -7,7 +7,9 @@
 namespace platform::text {
 namespace {
 
-int pixelsFrom26Dot6(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
+int pixelsFrom26Dot6(FT_Pos v) {
+    return static_cast<int>((v + 32) >> 6);
+}
 
 // The character's glyph, or the face's own .notdef (index 0, the box that
 // fonts draw for what they lack) when it has none.

@@ -11,7 +11,9 @@ namespace {
 
 // Rounds towards minus infinity, so that text wider or taller than its
 // rectangle is centred the same way on both sides of zero.
-std::int64_t floorHalf(std::int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+std::int64_t floorHalf(std::int64_t v) {
+    return v >= 0 ? v / 2 : -((-v + 1) / 2);
+}
 
 std::optional<RECTL> intersect(const RECTL& a, const RECTL& b) {
     const RECTL r{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom), std::min(a.xRight, b.xRight),
@@ -22,7 +24,8 @@ std::optional<RECTL> intersect(const RECTL& a, const RECTL& b) {
 
 std::int64_t leftEdge(const RECTL& rect, std::int64_t width, ULONG flags) {
     if (flags & DT_CENTER)
-        return static_cast<std::int64_t>(rect.xLeft) + floorHalf(static_cast<std::int64_t>(rect.xRight) - rect.xLeft - width);
+        return static_cast<std::int64_t>(rect.xLeft) +
+               floorHalf(static_cast<std::int64_t>(rect.xRight) - rect.xLeft - width);
     if (flags & DT_RIGHT) return static_cast<std::int64_t>(rect.xRight) - width;
     return rect.xLeft;
 }
@@ -30,7 +33,8 @@ std::int64_t leftEdge(const RECTL& rect, std::int64_t width, ULONG flags) {
 std::int64_t baselineFor(const RECTL& rect, const FontMetrics& m, ULONG flags) {
     if (flags & DT_VCENTER) {
         const std::int64_t boxBottom =
-            static_cast<std::int64_t>(rect.yBottom) + floorHalf(static_cast<std::int64_t>(rect.yTop) - rect.yBottom - m.height);
+            static_cast<std::int64_t>(rect.yBottom) +
+            floorHalf(static_cast<std::int64_t>(rect.yTop) - rect.yBottom - m.height);
         return boxBottom + m.descent;
     }
     if (flags & DT_BOTTOM) return static_cast<std::int64_t>(rect.yBottom) + m.descent;

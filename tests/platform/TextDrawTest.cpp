@@ -35,7 +35,9 @@ std::optional<RECTL> inkBox(const Surface& s, Color background) {
     return box;
 }
 
-bool inside(LONG x, LONG y, const RECTL& r) { return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop; }
+bool inside(LONG x, LONG y, const RECTL& r) {
+    return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
+}
 
 class TextDraw : public ::testing::Test {
 protected:
@@ -208,12 +210,13 @@ TEST_F(TextDraw, OnlyTheFirstLineIsDrawn) {
 // Draws with every alignment at many positions, some partly or wholly off
 // the surface, and checks that no pixel outside clip ∩ rect changes.
 TEST(TextClip, NeverWritesOutsideTheClipAndTheRectangle) {
-    const std::string longText = "Voulez-vous vraiment quitter cette application? ~Termine \x8E propos \xDB\xB0";
+    const std::string longText =
+        "Voulez-vous vraiment quitter cette application? ~Termine \x8E propos \xDB\xB0";
     std::string allBytes;
     for (int b = 1; b < 256; ++b) allBytes.push_back(static_cast<char>(b));
     const RECTL clips[] = {{30, 20, 90, 45}, {-50, -50, 500, 500}, {0, 0, 0, 0}, {70, 10, 60, 40}};
-    const RECTL rects[] = {{40, 25, 80, 40}, {-20, -5, 30, 12}, {150, 60, 260, 90}, {10, 10, 11, 11},
-                           {50, 30, 50, 60}, {0, 0, 120, 70}, {-1000, -1000, 1000, 1000}};
+    const RECTL rects[] = {{40, 25, 80, 40}, {-20, -5, 30, 12}, {150, 60, 260, 90},        {10, 10, 11, 11},
+                           {50, 30, 50, 60}, {0, 0, 120, 70},   {-1000, -1000, 1000, 1000}};
     const ULONG flags[] = {DT_LEFT | DT_TOP, DT_CENTER | DT_VCENTER, DT_RIGHT | DT_BOTTOM,
                            DT_CENTER | DT_BOTTOM | DT_MNEMONIC, DT_RIGHT | DT_VCENTER | DT_MNEMONIC};
     for (const Font* font : {&Font::system(), &Font::fromPresParam("8.Helv")}) {
@@ -227,9 +230,10 @@ TEST(TextClip, NeverWritesOutsideTheClipAndTheRectangle) {
                             for (LONG x = 0; x < s.width(); ++x) {
                                 if (s.pixel(x, y) == kSentinel) continue;
                                 ASSERT_TRUE(inside(x, y, clip) && inside(x, y, rect))
-                                    << "pixel (" << x << ", " << y << ") clip " << clip.xLeft << ',' << clip.yBottom
-                                    << ',' << clip.xRight << ',' << clip.yTop << " rect " << rect.xLeft << ','
-                                    << rect.yBottom << ',' << rect.xRight << ',' << rect.yTop << " flags " << f;
+                                    << "pixel (" << x << ", " << y << ") clip " << clip.xLeft << ','
+                                    << clip.yBottom << ',' << clip.xRight << ',' << clip.yTop << " rect "
+                                    << rect.xLeft << ',' << rect.yBottom << ',' << rect.xRight << ','
+                                    << rect.yTop << " flags " << f;
                             }
                         }
                     }
@@ -266,8 +270,10 @@ TEST(TextClip, ExtremeCoordinatesAreClippedAway) {
     const Font& font = Font::system();
     Surface s(50, 30, kSentinel);
     const RECTL clip{-100, -100, 100, 100};
-    const RECTL far[] = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MAX - 5, 0, INT_MAX, 30},
-                         {INT_MIN, 0, INT_MIN + 5, 30}, {0, INT_MAX - 3, 50, INT_MAX}};
+    const RECTL far[] = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                         {INT_MAX - 5, 0, INT_MAX, 30},
+                         {INT_MIN, 0, INT_MIN + 5, 30},
+                         {0, INT_MAX - 3, 50, INT_MAX}};
     for (const RECTL& r : far) {
         for (const ULONG f : {DT_LEFT | DT_TOP, DT_CENTER | DT_VCENTER | DT_MNEMONIC, DT_RIGHT | DT_BOTTOM}) {
             drawText(s, {&clip, 1}, r, "~Calcul", f, font, kInk);
