@@ -329,7 +329,7 @@ BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, POINTL* pptl, LONG cwpt);
 
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
 ULONG WinQueryWindowUShortId(HWND hwnd);  // the window's id
-LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCSZ pchBuffer);
+LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PSZ pchBuffer);  // writes at most cch-1 chars + zero
 LONG WinQueryWindowTextLength(HWND hwnd);
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
 

@@ -30,6 +30,11 @@ T* windowExtraAs(HWND hwnd) {
 std::string presParam(HWND hwnd, ULONG id);
 void setPresParam(HWND hwnd, ULONG id, std::string value);
 
+// A class style bit of our own: windows of a class with it take the focus
+// when clicked (entry fields, buttons). A click elsewhere focuses the
+// clicked window's frame client instead (see docs/architecture.md).
+inline constexpr ULONG CS_FOCUSABLE = 0x00010000;
+
 // The platform's own classes register through this when a session starts,
 // so that WinCreateWindow finds them by name like the program's classes.
 struct BuiltinClass {

@@ -1,0 +1,12 @@
+// The classes registerBuiltinClass collected, registered into every session.
+#pragma once
+
+#include <vector>
+
+#include "platform/WindowExtra.h"
+
+namespace platform {
+
+const std::vector<BuiltinClass>& builtinClasses();
+
+}  // namespace platform

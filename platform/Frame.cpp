@@ -1,0 +1,249 @@
+#include "platform/Frame.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/Palette.h"
+#include "platform/PresentationSpace.h"
+#include "platform/Region.h"
+#include "platform/Resources.h"
+#include "platform/Session.h"
+
+namespace platform {
+
+namespace {
+RECTL inset(const RECTL& r, LONG d) {
+    RECTL out{r.xLeft + d, r.yBottom + d, r.xRight - d, r.yTop - d};
+    if (isEmpty(out)) return {0, 0, 0, 0};
+    return out;
+}
+
+RECTL rectOrEmpty(LONG l, LONG b, LONG r, LONG t) {
+    if (r <= l || t <= b) return {0, 0, 0, 0};
+    return {l, b, r, t};
+}
+
+HWND childWithId(HWND frame, ULONG id) { return WinWindowFromID(frame, id); }
+}  // namespace
+
+LONG Frame::borderWidth(ULONG frameStyle) {
+    if (frameStyle & FS_DLGBORDER) return kDialogBorder;
+    if (frameStyle & FS_BORDER) return kThinBorder;
+    return 0;
+}
+
+Frame::Layout Frame::computeLayout(ULONG frameStyle, LONG cx, LONG cy, bool hasSysMenu, bool hasTitleBar,
+                                   bool hasMenu) {
+    const LONG b = borderWidth(frameStyle);
+    const LONG left = b, right = cx - b, bottom = b;
+    LONG top = cy - b;
+    Layout l;
+    if (hasSysMenu || hasTitleBar) {
+        const LONG rowBottom = top - kTitleBarHeight;
+        LONG titleLeft = left;
+        if (hasSysMenu) {
+            l.sysMenu = rectOrEmpty(left, rowBottom, std::min(left + kSysMenuWidth, right), top);
+            titleLeft = left + kSysMenuWidth;
+        }
+        if (hasTitleBar) l.titleBar = rectOrEmpty(titleLeft, rowBottom, right, top);
+        top = rowBottom;
+    }
+    if (hasMenu) {
+        l.menu = rectOrEmpty(left, top - kMenuBarHeight, right, top);
+        top -= kMenuBarHeight;
+    }
+    l.client = rectOrEmpty(left, bottom, right, top);
+    return l;
+}
+
+void Frame::layout(HWND frame) {
+    Session* s = Session::current();
+    const Window* w = s ? s->find(frame) : nullptr;
+    if (!w) return;
+    const HWND sys = childWithId(frame, FID_SYSMENU);
+    const HWND title = childWithId(frame, FID_TITLEBAR);
+    const HWND menu = childWithId(frame, FID_MENU);
+    const HWND cl = childWithId(frame, FID_CLIENT);
+    const Layout l = computeLayout(w->style, w->cx, w->cy, sys != NULLHANDLE, title != NULLHANDLE, menu != NULLHANDLE);
+    auto place = [](HWND h, const RECTL& r) {
+        if (h) WinSetWindowPos(h, NULLHANDLE, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom, SWP_MOVE | SWP_SIZE);
+    };
+    place(sys, l.sysMenu);
+    place(title, l.titleBar);
+    place(menu, l.menu);
+    place(cl, l.client);
+}
+
+HWND Frame::client(HWND frame) {
+    if (frame == NULLHANDLE || frame == HWND_DESKTOP) return NULLHANDLE;
+    return childWithId(frame, FID_CLIENT);
+}
+
+HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, PCSZ clientClass, PCSZ title,
+                           ULONG clientStyle, ULONG idResources, HWND* clientOut) {
+    Session* s = Session::current();
+    if (!s) return NULLHANDLE;
+    if (clientClass && !s->findClass(clientClass)) return NULLHANDLE;
+    const ULONG flags = createFlags ? *createFlags : 0;
+    const std::string text = title ? title : "";
+
+    ULONG frameStyle = style & ~WS_VISIBLE;
+    if (flags & FCF_DLGBORDER) frameStyle |= FS_DLGBORDER;
+    if (flags & FCF_BORDER) frameStyle |= FS_BORDER;
+
+    CreateParams fp;
+    fp.parent = parent;
+    fp.className = kClassName;
+    fp.text = text;
+    fp.style = frameStyle;
+    if (flags & FCF_SHELLPOSITION) {
+        fp.x = s->shellPosition().x;
+        fp.y = s->shellPosition().y;
+        fp.cx = Session::kDefaultShellSize.x;
+        fp.cy = Session::kDefaultShellSize.y;
+    }
+    const HWND frame = s->createWindow(fp);
+    if (!frame) return NULLHANDLE;
+    setWindowExtra(frame, std::make_unique<FrameExtra>(flags));
+
+    auto control = [&](const char* cls, ULONG id, std::string_view controlText, PVOID ctlData, ULONG controlStyle) {
+        CreateParams cp;
+        cp.parent = frame;
+        cp.className = cls;
+        cp.text = controlText;
+        cp.style = controlStyle | WS_VISIBLE;
+        cp.owner = frame;
+        cp.id = id;
+        cp.ctlData = ctlData;
+        return s->createWindow(cp);
+    };
+    // Frame controls whose classes are not there (yet) are left out.
+    if ((flags & FCF_SYSMENU) && s->findClass("SysMenu")) control("SysMenu", FID_SYSMENU, "", nullptr, 0);
+    if ((flags & FCF_TITLEBAR) && s->findClass("TitleBar")) control("TitleBar", FID_TITLEBAR, text, nullptr, 0);
+    if ((flags & FCF_MENU) && s->findClass("Menu"))
+        if (const MenuTemplate* menu = ResourceRegistry::instance().menu(idResources))
+            control("Menu", FID_MENU, "", const_cast<MenuTemplate*>(menu), 0);
+
+    HWND cl = NULLHANDLE;
+    if (clientClass) {
+        cl = control(clientClass, FID_CLIENT, "", nullptr, clientStyle);
+        if (!cl) {
+            s->destroyWindow(frame);
+            return NULLHANDLE;
+        }
+    }
+    layout(frame);
+    if (clientOut) *clientOut = cl;
+    if (style & WS_VISIBLE) s->setWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_SHOW);
+    return s->find(frame) ? frame : NULLHANDLE;
+}
+
+// --- the procedure ---------------------------------------------------------------
+
+MRESULT Frame::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+        case WM_PAINT: return onPaint(hwnd);
+        case WM_COMMAND:
+        case WM_HELP: return onCommand(hwnd, msg, mp1, mp2);
+        case WM_SYSCOMMAND: return onSysCommand(hwnd, mp1);
+        case WM_CHAR: return onChar(hwnd, mp1, mp2);
+        case WM_SETWINDOWPARAMS: return onSetWindowParams(hwnd);
+        case WM_ACTIVATE: return onActivate(hwnd);
+        default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+void Frame::drawBorder(HWND hwnd, PresentationSpace& ps) {
+    const Window* w = Session::current()->find(hwnd);
+    const RECTL full = w->rect();
+    if (w->style & FS_DLGBORDER) {
+        Region band(full);
+        band.subtract(inset(full, kDialogBorder));
+        for (const RECTL& r : band.rects()) ps.fillRect(r, kDialogBackground);
+        ps.frameRect(full, kBorder);
+        ps.edge3d(inset(full, 1), true, 1);
+    } else if (w->style & FS_BORDER) {
+        ps.frameRect(full, kBorder);
+    }
+}
+
+MRESULT Frame::onPaint(HWND hwnd) {
+    Session* s = Session::current();
+    const Window* w = s->find(hwnd);
+    if (!w) return nullptr;
+    const Region update = w->update;  // WinBeginPaint empties it
+    const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    PresentationSpace* ps = s->presentationSpace(hps);
+    if (!ps) {
+        WinEndPaint(hps);
+        return nullptr;
+    }
+    drawBorder(hwnd, *ps);
+
+    const HWND cl = client(hwnd);
+    const Window* cw = s->find(cl);
+    const bool clientShown = cw && cw->shown();
+    const RECTL clientRect = clientShown ? cw->rectInParent() : RECTL{0, 0, 0, 0};
+    // Whatever the frame controls and the client do not cover shows the
+    // frame's own background (the whole inside of a dialog).
+    Region inside(inset(w->rect(), borderWidth(w->style)));
+    inside.subtract(clientRect);
+    for (const RECTL& r : inside.rects()) ps->fillRect(r, kDialogBackground);
+
+    if (clientShown && update.intersects(clientRect)) {
+        RECTL erase = clientRect;
+        const MRESULT wantsErase = WinSendMsg(cl, WM_ERASEBACKGROUND, MPFROMLONG(hps), MPFROMP(&erase));
+        // The client may have destroyed us meanwhile; the space then says so.
+        if (wantsErase && s->presentationSpace(hps)) ps->fillRect(clientRect, kWindowBackground);
+    }
+    WinEndPaint(hps);
+    return nullptr;
+}
+
+MRESULT Frame::onCommand(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    // Menu commands are posted to the frame; the client is the one who acts.
+    const HWND cl = client(hwnd);
+    return cl ? WinSendMsg(cl, msg, mp1, mp2) : nullptr;
+}
+
+MRESULT Frame::onSysCommand(HWND hwnd, MPARAM mp1) {
+    if (SHORT1FROMMP(mp1) == SC_CLOSE) {
+        const HWND cl = client(hwnd);
+        WinPostMsg(cl ? cl : hwnd, WM_CLOSE, nullptr, nullptr);
+    }
+    return nullptr;
+}
+
+MRESULT Frame::onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    const USHORT flags = SHORT1FROMMP(mp1);
+    const USHORT vk = SHORT2FROMMP(mp2);
+    const bool up = (flags & KC_KEYUP) != 0;
+    if (!up && (flags & KC_VIRTUALKEY) && vk == VK_F4 && (flags & KC_ALT)) {
+        WinSendMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        return MRFROMLONG(TRUE);
+    }
+    // Menu-bar keys go to the menu bar: Alt on its own, F10, Alt+letter.
+    const bool menuKey = ((flags & KC_VIRTUALKEY) && (vk == VK_ALT || (vk == VK_F10 && !up))) ||
+                         (!up && (flags & KC_CHAR) && (flags & KC_ALT));
+    if (menuKey)
+        if (const HWND menu = childWithId(hwnd, FID_MENU)) return WinSendMsg(menu, WM_CHAR, mp1, mp2);
+    return MRFROMLONG(FALSE);
+}
+
+MRESULT Frame::onSetWindowParams(HWND hwnd) {
+    const HWND title = childWithId(hwnd, FID_TITLEBAR);
+    if (!title) return MRFROMLONG(TRUE);
+    const Window* w = Session::current()->find(hwnd);
+    if (w) WinSetWindowText(title, w->text.c_str());
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT Frame::onActivate(HWND hwnd) {
+    // The title bar shows whether its frame is the active one.
+    if (const HWND title = childWithId(hwnd, FID_TITLEBAR)) WinInvalidateRegion(title, NULLHANDLE, FALSE);
+    if (const HWND sys = childWithId(hwnd, FID_SYSMENU)) WinInvalidateRegion(sys, NULLHANDLE, FALSE);
+    return nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+#include "platform/InputRouter.h"
+
+#include "platform/Frame.h"
+#include "platform/Session.h"
+
+namespace platform {
+
+namespace {
+USHORT asShort(LONG v) { return static_cast<USHORT>(static_cast<SHORT>(v)); }
+constexpr USHORT kModifierMask = KC_SHIFT | KC_CTRL | KC_ALT;
+}  // namespace
+
+std::optional<QMSG> InputRouter::translate(const InputEvent& e) const {
+    switch (e.kind) {
+        case InputEvent::Kind::MouseMove:
+        case InputEvent::Kind::ButtonDown:
+        case InputEvent::Kind::ButtonUp: return translateMouse(e);
+        case InputEvent::Kind::KeyDown:
+        case InputEvent::Kind::KeyUp:
+        case InputEvent::Kind::Char: return translateKey(e);
+        case InputEvent::Kind::Quit: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QMSG> InputRouter::translateMouse(const InputEvent& e) const {
+    ULONG msg = WM_MOUSEMOVE;
+    if (e.kind != InputEvent::Kind::MouseMove) {
+        if (e.button != 1) return std::nullopt;  // the program only knows button 1
+        msg = e.kind == InputEvent::Kind::ButtonDown ? WM_BUTTON1DOWN : WM_BUTTON1UP;
+    }
+    HWND target = session_.capture();
+    if (!target || !session_.find(target)) target = session_.windowAt({e.x, e.y});
+    if (!target || !session_.isEffectivelyEnabled(target)) return std::nullopt;
+    const POINTL o = session_.desktopOrigin(target);
+    QMSG m{};
+    m.hwnd = target;
+    m.msg = msg;
+    m.mp1 = MPFROM2SHORT(asShort(e.x - o.x), asShort(e.y - o.y));
+    m.mp2 = MPFROM2SHORT(0, static_cast<USHORT>(e.modifiers & kModifierMask));
+    m.time = session_.backend().nowMs();
+    m.ptl = {e.x, e.y};
+    return m;
+}
+
+std::optional<QMSG> InputRouter::translateKey(const InputEvent& e) const {
+    HWND target = session_.focus();
+    if (!target || !session_.find(target)) target = session_.active();
+    if (!target || !session_.find(target) || !session_.isEffectivelyEnabled(target)) return std::nullopt;
+
+    const USHORT mods = e.modifiers & kModifierMask;
+    USHORT flags = 0;
+    USHORT vk = VK_NONE;
+    switch (e.kind) {
+        case InputEvent::Kind::KeyDown:
+            if (e.vk != VK_NONE) {
+                // The character of a key such as Space comes as its own
+                // Char event, so the virtual key carries no KC_CHAR.
+                flags = KC_VIRTUALKEY | mods;
+                vk = e.vk;
+            } else if (mods & (KC_CTRL | KC_ALT)) {
+                // Chords make no Char event: Alt+letter, Ctrl+C.
+                flags = KC_CHAR | mods;
+            } else {
+                return std::nullopt;  // its Char event follows
+            }
+            break;
+        case InputEvent::Kind::KeyUp:
+            flags = KC_KEYUP | mods | (e.vk != VK_NONE ? KC_VIRTUALKEY : 0);
+            vk = e.vk;
+            break;
+        case InputEvent::Kind::Char:
+            if (e.ch == 0) return std::nullopt;
+            flags = KC_CHAR | mods;
+            break;
+        default: return std::nullopt;
+    }
+    QMSG m{};
+    m.hwnd = target;
+    m.msg = WM_CHAR;
+    m.mp1 = MPFROMLONG(static_cast<ULONG>(flags) | (1u << 16));
+    m.mp2 = MPFROM2SHORT(e.ch, vk);
+    m.time = session_.backend().nowMs();
+    m.ptl = session_.pointer_;
+    return m;
+}
+
+void InputRouter::commit(const InputEvent& e, const QMSG& m) {
+    if (e.kind == InputEvent::Kind::MouseMove || e.kind == InputEvent::Kind::ButtonDown ||
+        e.kind == InputEvent::Kind::ButtonUp)
+        session_.pointer_ = {e.x, e.y};
+    if (m.msg == WM_BUTTON1DOWN) focusAfterClick(m.hwnd);
+}
+
+void InputRouter::focusAfterClick(HWND clicked) {
+    const HWND top = session_.topLevelOf(clicked);
+    if (!top) return;  // the desktop
+    if (top != session_.active()) session_.activate(top);
+    const Window* w = session_.find(clicked);
+    if (!w) return;
+    if (w->classStyle & CS_FOCUSABLE) {
+        session_.setFocus(clicked);
+        return;
+    }
+    if (const HWND client = Frame::client(top)) {
+        session_.setFocus(client);
+    } else if (!session_.isAncestorOrSelf(top, session_.focus())) {
+        session_.setFocus(top);
+    }
+}
+
+}  // namespace platform

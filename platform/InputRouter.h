@@ -1,0 +1,35 @@
+// Turns backend input into WM_MOUSEMOVE / WM_BUTTON1* / WM_CHAR for the
+// right window, and carries out what a click means for activation and focus.
+#pragma once
+
+#include <optional>
+
+#include "platform/Platform.h"
+#include "platform/backend/Backend.h"
+
+namespace platform {
+
+class Session;
+
+class InputRouter {
+public:
+    explicit InputRouter(Session& session) : session_(session) {}
+
+    // The message the event becomes, or nothing when it is dropped (no
+    // target, the target or its frame disabled, a key that only a following
+    // character event carries). No side effects.
+    std::optional<QMSG> translate(const InputEvent& e) const;
+
+    // Side effects of taking the event from the queue: the pointer position,
+    // and for a button press the activation of the frame and the focus.
+    void commit(const InputEvent& e, const QMSG& m);
+
+private:
+    std::optional<QMSG> translateMouse(const InputEvent& e) const;
+    std::optional<QMSG> translateKey(const InputEvent& e) const;
+    void focusAfterClick(HWND clicked);
+
+    Session& session_;
+};
+
+}  // namespace platform
