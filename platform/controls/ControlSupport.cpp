@@ -1,0 +1,75 @@
+#include "platform/controls/ControlSupport.h"
+
+#include <vector>
+
+#include "platform/Introspection.h"
+#include "platform/Session.h"
+#include "platform/WindowExtra.h"
+
+namespace platform::controls {
+
+ULONG windowStyle(HWND hwnd) {
+    Session* session = Session::current();
+    const Window* w = session ? session->find(hwnd) : nullptr;
+    return w ? w->style : 0;
+}
+
+std::string windowText(HWND hwnd) {
+    const LONG length = WinQueryWindowTextLength(hwnd);
+    if (length <= 0) return {};
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1, '\0');
+    const LONG got = WinQueryWindowText(hwnd, static_cast<LONG>(buffer.size()), buffer.data());
+    return std::string(buffer.data(), static_cast<std::size_t>(got > 0 ? got : 0));
+}
+
+const text::Font& windowFont(HWND hwnd) { return text::Font::fromPresParam(presParam(hwnd, PP_FONTNAMESIZE)); }
+
+HWND notifyTarget(HWND hwnd) {
+    const HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+    return owner != NULLHANDLE ? owner : WinQueryWindow(hwnd, QW_PARENT);
+}
+
+bool hasFocus(HWND hwnd) { return hwnd != NULLHANDLE && WinQueryFocus(HWND_DESKTOP) == hwnd; }
+
+bool isClass(HWND hwnd, std::string_view className) { return introspect::className(hwnd) == className; }
+
+void postButtonCommand(HWND button, bool byMouse) {
+    WinPostMsg(notifyTarget(button), WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(WinQueryWindowUShortId(button))),
+               MPFROM2SHORT(CMDSRC_PUSHBUTTON, byMouse ? TRUE : FALSE));
+}
+
+void dottedRect(PresentationSpace& ps, const RECTL& r, Color c) {
+    if (r.xRight - r.xLeft < 1 || r.yTop - r.yBottom < 1) return;
+    const LONG right = r.xRight - 1, top = r.yTop - 1;
+    for (LONG x = r.xLeft; x <= right; x += 2) {
+        ps.line({x, r.yBottom}, {x, r.yBottom}, c);
+        ps.line({x, top}, {x, top}, c);
+    }
+    for (LONG y = r.yBottom; y <= top; y += 2) {
+        ps.line({r.xLeft, y}, {r.xLeft, y}, c);
+        ps.line({right, y}, {right, y}, c);
+    }
+}
+
+RECTL insetRect(const RECTL& r, LONG dx, LONG dy) {
+    RECTL out{r.xLeft + dx, r.yBottom + dy, r.xRight - dx, r.yTop - dy};
+    // An inset larger than the rectangle leaves an empty one, not a turned-over one.
+    if (out.xRight < out.xLeft) out.xRight = out.xLeft;
+    if (out.yTop < out.yBottom) out.yTop = out.yBottom;
+    return out;
+}
+
+bool pointInRect(const RECTL& r, LONG x, LONG y) { return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop; }
+
+char lowerCp850(char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return c;
+}
+
+char mnemonicOf(std::string_view cp850) {
+    const text::StrippedMnemonic s = text::stripMnemonic(cp850);
+    if (s.mnemonic == std::string::npos || s.mnemonic >= s.text.size()) return 0;
+    return lowerCp850(s.text[s.mnemonic]);
+}
+
+}  // namespace platform::controls

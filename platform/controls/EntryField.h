@@ -1,0 +1,75 @@
+// The "EntryField" class: a one-line text field, white with black text in
+// the window's font. Its text lives in the window table like any window's;
+// the field keeps the cursor, selection and scroll position beside it.
+//
+// The cursor does not blink: blinking needs a timer, and the program must
+// not wake up while the user does nothing. It is a steady bar in insert mode
+// and a bar under the character in overtype mode, shown while the field has
+// the focus and is not read-only.
+//
+// ES_MARGIN puts a border half a character wide and a quarter high round the
+// rectangle the creator asked for. Whoever creates such a field makes the
+// window that much larger (outerRect), so the border lies outside the asked
+// rectangle and the field still draws only inside its own window.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/Platform.h"
+#include "platform/WindowExtra.h"
+#include "platform/controls/EntryFieldEditor.h"
+
+namespace platform {
+
+class EntryField final : public WindowExtra {
+public:
+    // Half the 6-pixel character width across, a quarter of its 16-pixel
+    // height up and down.
+    static constexpr LONG kMarginX = 3;
+    static constexpr LONG kMarginY = 4;
+    // Between the edge of the text area and the first character.
+    static constexpr LONG kTextPad = 2;
+
+    static const char* className();
+    static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+    // The window rectangle for a field asked to cover `asked` (in its
+    // parent): grown by the margin when the style has ES_MARGIN.
+    static RECTL outerRect(const RECTL& asked, ULONG style);
+
+    // The field's editing state, for inspection (null for a stale handle or
+    // a window of another class).
+    static const EntryFieldEditor* editor(HWND hwnd);
+    static std::size_t firstVisible(HWND hwnd);
+
+private:
+    static EntryField* state(HWND hwnd);
+    static void onCreate(HWND hwnd);
+    static void onTextSet(HWND hwnd);
+    static bool onChar(HWND hwnd, MPARAM mp1, MPARAM mp2);
+    static bool onControlChord(HWND hwnd, char letter);
+    static void onButtonDown(HWND hwnd, MPARAM mp1);
+    static void onMouseMove(HWND hwnd, MPARAM mp1);
+    static void onButtonUp(HWND hwnd);
+    static void paint(HWND hwnd);
+
+    void copy() const;
+    bool cut();
+    bool paste();
+    // After an edit: the new text into the window table, then a repaint.
+    void commit(HWND hwnd);
+    // After any change of cursor or text: scrolled to show the cursor.
+    void refresh(HWND hwnd);
+    void scrollToCursor(HWND hwnd);
+    std::size_t positionAt(HWND hwnd, LONG x) const;
+    RECTL textArea(HWND hwnd) const;
+    LONG textOrigin(HWND hwnd) const;  // x of the text's first character, window coordinates
+
+    EntryFieldEditor editor_;
+    ULONG style_ = 0;
+    std::size_t firstVisible_ = 0;  // horizontal scroll, in characters
+    bool settingText_ = false;      // our own WinSetWindowText is under way
+    bool dragging_ = false;
+};
+
+}  // namespace platform

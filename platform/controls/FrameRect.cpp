@@ -1,0 +1,9 @@
+#include "platform/controls/FrameRect.h"
+
+#include "platform/Palette.h"
+
+namespace platform {
+
+void FrameRect::paint(PresentationSpace& ps, const RECTL& r) { ps.frameRect(r, kWindowText); }
+
+}  // namespace platform

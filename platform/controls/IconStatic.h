@@ -1,0 +1,20 @@
+// A static of kind SS_ICON: the icon whose resource number is the static's
+// id, drawn at the static's lower-left corner. Such a static takes the
+// icon's size, so whoever creates one sizes it with kSize.
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/PresentationSpace.h"
+#include "platform/Resources.h"
+
+namespace platform {
+
+class IconStatic {
+public:
+    static constexpr LONG kSize = IconTemplate::kSize;
+
+    // Nothing but the background for an id that names no icon.
+    static void paint(PresentationSpace& ps, const RECTL& r, ULONG iconId);
+};
+
+}  // namespace platform

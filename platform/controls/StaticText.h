@@ -1,0 +1,31 @@
+// The "Static" class: text (SS_TEXT), frame rectangles (SS_FGNDFRAME) and
+// icons (SS_ICON). One class name for the three, as templates name them; the
+// kind in the style picks who paints. Statics never take the focus.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/PresentationSpace.h"
+#include "platform/text/Font.h"
+
+namespace platform {
+
+class StaticText {
+public:
+    static const char* className();
+    static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+    // Lines of `cp850` broken at spaces (and at line breaks) so that each
+    // fits `width` pixels; a word wider than that is cut where it no longer
+    // fits. Never empty for non-empty text.
+    static std::vector<std::string> wrap(std::string_view cp850, const text::Font& font, LONG width);
+
+private:
+    static void paint(HWND hwnd);
+    static void paintText(HWND hwnd, PresentationSpace& ps, const RECTL& r, ULONG style);
+};
+
+}  // namespace platform
