@@ -24,7 +24,7 @@ quiet=${IDLE_SECONDS:-5}
 
 die() { echo "idle.sh: $*" >&2; exit 2; }
 [[ -x $calcul ]] || die "no program at $calcul"
-for tool in Xvfb xdotool; do command -v $tool >/dev/null || die "$tool missing (tools/install-deps.sh)"; done
+for tool in Xvfb xdotool xwd; do command -v $tool >/dev/null || die "$tool missing (tools/install-deps.sh)"; done
 
 tmp=$(mktemp -d)
 xvfb_pid=""
@@ -53,14 +53,14 @@ win=$(timeout 10 xdotool search --sync --onlyvisible --pid "$calcul_pid" 2>/dev/
 trace_at() {
     local line=""
     if [[ -x $session ]]; then
-        line=$(printf 'menu "~Calcul" "~Hypot\x82nuse"\nwindows Secondaire\n' |
+        line=$(printf 'menu "~Calcul" "~Hypot\xc3\xa9nuse"\nwindows Secondaire\n' |
                LC_ALL=C timeout 10 "$session" 2>/dev/null | LC_ALL=C grep -a '^Secondaire ' | head -1)
     fi
     if [[ -n $line ]]; then
         read -r _ _ x y w h _ <<<"$line"
         echo $((x + w / 2)) $((480 - (y + h / 2)))
     else
-        echo 478 316
+        echo 478 268
     fi
 }
 
@@ -88,14 +88,19 @@ quiet_period() {
     echo $((b[0] - a[0])) $((b[1] - a[1])) "${b[2]}"
 }
 
+# What the window shows, to tell that the keys opened something.
+look() { xwd -silent -id "$win" 2>/dev/null | md5sum; }
+
 kill -0 "$calcul_pid" 2>/dev/null || die "$calcul ended at start-up"
 sleep 1
+before=$(look)
 xdotool windowfocus --sync "$win" 2>/dev/null
 xdotool key --clearmodifiers alt+c
 sleep 0.3
 xdotool key h
 sleep 1
 kill -0 "$calcul_pid" 2>/dev/null || die "$calcul ended when the dialog was opened"
+[[ $(look) != "$before" ]] || die "Alt+C, H changed nothing on the screen: no dialog to watch"
 read -r cpu1 wake1 threads <<<"$(quiet_period)"
 
 # Sweep the pointer across the whole window, row by row, then rest it over

@@ -1,0 +1,44 @@
+# make package: a Debian package of the program (cpack -G DEB in build/).
+# The programs, the desktop entry and the icon install from their own
+# folders; the manual pages install from here. Dependencies come from the
+# libraries the programs link (dpkg-shlibdeps, from dpkg-dev), plus the font
+# that the program looks up at run time.
+
+set(CALCUL_MAN_PAGES calcul.1 calcul-session.1)
+set(CALCUL_MAN_OUTPUTS "")
+foreach(page ${CALCUL_MAN_PAGES})
+  set(source ${PROJECT_SOURCE_DIR}/docs/man/${page})
+  set(output ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  # -n: no name or time stamp inside, so the package is reproducible.
+  add_custom_command(OUTPUT ${output}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+                     COMMAND gzip -9n -c ${source} > ${output}
+                     DEPENDS ${source}
+                     COMMENT "Compressing the manual page ${page}"
+                     VERBATIM)
+  list(APPEND CALCUL_MAN_OUTPUTS ${output})
+endforeach()
+add_custom_target(calcul_man_pages ALL DEPENDS ${CALCUL_MAN_OUTPUTS})
+install(FILES ${CALCUL_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME calcul)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Calcul developers")
+set(CPACK_PACKAGE_CONTACT "Calcul maintainers <maintainers@calcul.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hypotenuse or power of two numbers, with the right triangle drawn")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "A small graphical calculator in the style of an early-1990s desktop program.\n\
+It computes the hypotenuse of the right triangle with legs X and Y, or X to\n\
+the power Y, in a modal dialog, and draws the triangle in a small window.\n\
+calcul-session runs the same program on an in-memory desktop from a script.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Not a linked library, so dpkg-shlibdeps cannot see it; added to what it finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
