@@ -7,6 +7,7 @@
 #include "platform/controls/MenuItems.h"
 #include "platform/controls/MenuLook.h"
 #include "platform/controls/PopupMenu.h"
+#include "platform/controls/TitleBar.h"
 
 namespace platform {
 
@@ -23,6 +24,16 @@ RECTL toDesktopRect(HWND hwnd, const RECTL& r) {
 }
 
 bool isEnterKey(USHORT vk) { return vk == VK_NEWLINE || vk == VK_ENTER; }
+
+// The window's ancestor just below the desktop.
+HWND topLevelOf(HWND hwnd) {
+    for (int depth = 0; hwnd != NULLHANDLE && depth < 64; ++depth) {
+        const HWND parent = WinQueryWindow(hwnd, QW_PARENT);
+        if (parent == HWND_DESKTOP || parent == NULLHANDLE) return hwnd;
+        hwnd = parent;
+    }
+    return NULLHANDLE;
+}
 
 }  // namespace
 
@@ -43,7 +54,7 @@ MRESULT MenuBar::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR:
         return onChar(mp1, mp2);
     case WM_SETFOCUS:
-        return onSetFocus(mp2);
+        return onSetFocus(mp1, mp2);
     case WM_DESTROY:
         return onDestroy();
     case MM_STARTMENUMODE:
@@ -167,6 +178,7 @@ void MenuBar::enterMenuMode() {
     if (active_) return;
     active_ = true;
     altArmed_ = false;
+    keepOpen_ = false;
     const HWND focus = WinQueryFocus(HWND_DESKTOP);
     savedFocus_ = focus == hwnd_ ? NULLHANDLE : focus;
     WinSetFocus(HWND_DESKTOP, hwnd_);
@@ -235,6 +247,7 @@ void MenuBar::openPullDown() {
     if (popup == NULLHANDLE) return;
     setWindowExtra(popup, std::make_unique<PopupMenu>(popup, hwnd_, item.submenu));
     popup_ = popup;
+    keepOpen_ = true;
     WinSetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_SHOW);
 }
 
@@ -262,6 +275,13 @@ void MenuBar::choose(const MenuItemTemplate& item, bool byMouse) {
     const USHORT style = item.style;
     const HWND target = commandTarget();
     endMenuMode(true);
+    if (look_ == Look::SystemButton && (style & MIS_SYSCOMMAND) && id == SC_MOVE) {
+        // Moving is the title bar's business; the frame has nothing to add.
+        if (const HWND title = target ? WinWindowFromID(target, FID_TITLEBAR) : NULLHANDLE) {
+            WinSendMsg(title, TBM_KEYBOARDMOVE, nullptr, nullptr);
+            return;
+        }
+    }
     const ULONG msg = (style & MIS_HELP) ? WM_HELP : (style & MIS_SYSCOMMAND) ? WM_SYSCOMMAND : WM_COMMAND;
     WinPostMsg(target, msg, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, byMouse ? TRUE : FALSE));
 }
@@ -285,6 +305,7 @@ MRESULT MenuBar::onButtonDown(MPARAM mp1) {
         tracking_ = true;
         return MRFROMLONG(TRUE);
     }
+    if (hit.where != Hit::Where::Outside && WinQueryFocus(HWND_DESKTOP) != hwnd_) WinSetFocus(HWND_DESKTOP, hwnd_);
     switch (hit.where) {
     case Hit::Where::Bar:
         if (hit.index < 0) {
@@ -376,11 +397,6 @@ MRESULT MenuBar::onChar(MPARAM mp1, MPARAM mp2) {
         // concerns the bar. Anything else is answered "not mine" and never
         // handed back up, since it came from up there.
         if (!(flags & KC_ALT) || ch == 0) return MRFROMLONG(FALSE);
-        if (ch == ' ' && look_ == Look::Bar) {
-            const HWND frame = commandTarget();
-            const HWND sysMenu = frame ? WinWindowFromID(frame, FID_SYSMENU) : NULLHANDLE;
-            return sysMenu ? WinSendMsg(sysMenu, MM_STARTMENUMODE, MPFROMLONG(TRUE), nullptr) : MRFROMLONG(FALSE);
-        }
         const int index = menuitems::findMnemonic(items_, ch);
         if (index < 0) return MRFROMLONG(FALSE);
         enterMenuMode();
@@ -441,6 +457,7 @@ bool MenuBar::handleKeyInPullDown(USHORT vk, unsigned char ch) {
     }
     case VK_ESC:
         closePullDown();  // back to the bar, its item still highlighted
+        keepOpen_ = false;
         WinInvalidateRect(hwnd_, nullptr, FALSE);
         if (look_ == Look::SystemButton) endMenuMode(true);
         return true;
@@ -464,7 +481,9 @@ bool MenuBar::handleKeyOnBar(USHORT vk, unsigned char ch) {
     case VK_LEFT:
     case VK_RIGHT: {
         const int next = menuitems::nextSelectable(items_, selected_, vk == VK_LEFT ? -1 : 1);
-        if (next >= 0) selectItem(next, false);
+        if (next < 0) return true;
+        selectItem(next, keepOpen_);
+        if (PopupMenu* opened = pullDownExtra()) opened->moveSelection(1);
         return true;
     }
     case VK_DOWN:
@@ -495,10 +514,16 @@ bool MenuBar::handleKeyOnBar(USHORT vk, unsigned char ch) {
 // Focus, lifetime, requests from the frame
 // ---------------------------------------------------------------------------
 
-MRESULT MenuBar::onSetFocus(MPARAM mp2) {
-    // Losing the focus while a menu is up (a window was activated from
-    // elsewhere) ends the menu; the focus is already where it should be.
-    if (LONGFROMMP(mp2) == FALSE && active_) endMenuMode(false);
+MRESULT MenuBar::onSetFocus(MPARAM mp1, MPARAM mp2) {
+    if (LONGFROMMP(mp2) != FALSE || !active_) return nullptr;
+    // A click while we hold the capture still makes the window manager
+    // focus our frame's client before the click reaches us; the click's
+    // handling takes the focus back or ends the menu. The focus going
+    // anywhere else ends the menu, and stays where it went.
+    const HWND next = HWNDFROMMP(mp1);
+    const bool clickInOurFrame = WinQueryCapture(HWND_DESKTOP) == hwnd_ && next != NULLHANDLE &&
+                                 topLevelOf(next) == topLevelOf(hwnd_);
+    if (!clickInOurFrame) endMenuMode(false);
     return nullptr;
 }
 

@@ -45,7 +45,7 @@ private:
     MRESULT onButtonUp(MPARAM mp1);
     MRESULT onMouseMove(MPARAM mp1);
     MRESULT onChar(MPARAM mp1, MPARAM mp2);
-    MRESULT onSetFocus(MPARAM mp2);
+    MRESULT onSetFocus(MPARAM mp1, MPARAM mp2);
     MRESULT onDestroy();
     MRESULT onStartMenuMode(MPARAM mp1);
     MRESULT onEndMenuMode();
@@ -78,6 +78,9 @@ private:
     bool active_ = false;    // menu mode
     bool tracking_ = false;  // button 1 held since a press in the menu
     bool altArmed_ = false;  // Alt is down and no other key came since
+    // Once a pull-down has been opened by keyboard, moving along the bar
+    // opens the next one too, until Esc backs out to the bar.
+    bool keepOpen_ = false;
     int selected_ = -1;
     HWND popup_ = NULLHANDLE;
     HWND savedFocus_ = NULLHANDLE;

@@ -1,0 +1,76 @@
+// The system menu: only Move and Close can be chosen, Close ends in
+// WM_CLOSE at the client, Move lets the arrow keys move the frame.
+#include "platform/controls/TitleBar.h"
+#include "tests/controls/MenuTestSupport.h"
+
+namespace menutest {
+namespace {
+
+using MenuSystem = MenuFixture;
+
+POINTL frameOrigin(HWND frame) {
+    const RECTL r = platform::introspect::desktopRect(frame);
+    return {r.xLeft, r.yBottom};
+}
+
+TEST_F(MenuSystem, CloseEndsInWmCloseAtTheClient) {
+    ASSERT_NE(sysMenu(), NULLHANDLE);
+    click(centre(platform::introspect::desktopRect(sysMenu())));
+    ASSERT_NE(pullDown(), NULLHANDLE);
+    click(pullDownItem("~Close"));
+    EXPECT_EQ(log_, (std::vector<Logged>{{WM_CLOSE, 0, 0}}));
+    EXPECT_EQ(pullDown(), NULLHANDLE);
+}
+
+TEST_F(MenuSystem, GrayItemsCannotBeChosen) {
+    click(centre(platform::introspect::desktopRect(sysMenu())));
+    for (const char* text : {"~Restore", "~Size", "Mi~nimize", "Ma~ximize"}) {
+        click(pullDownItem(text));
+        EXPECT_NE(pullDown(), NULLHANDLE) << text;
+    }
+    EXPECT_TRUE(log_.empty());
+    const POINTL before = frameOrigin(frame_);
+    letter('r');  // Restore's mnemonic: gray, so nothing
+    letter('c');
+    EXPECT_EQ(log_, (std::vector<Logged>{{WM_CLOSE, 0, 0}}));
+    EXPECT_EQ(frameOrigin(frame_).x, before.x);
+}
+
+TEST_F(MenuSystem, EscLeavesItAndArrowsPassOverGrayItems) {
+    click(centre(platform::introspect::desktopRect(sysMenu())));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), sysMenu());
+    key(VK_ESC);
+    EXPECT_EQ(pullDown(), NULLHANDLE);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_) << "Esc on the system menu leaves the menu";
+
+    click(centre(platform::introspect::desktopRect(sysMenu())));
+    key(VK_DOWN);  // a click opens with nothing lit: Move, the first that can be chosen
+    key(VK_DOWN);  // past Size, Minimize, Maximize and the separator to Close
+    key(VK_NEWLINE);
+    EXPECT_EQ(log_, (std::vector<Logged>{{WM_CLOSE, 0, 0}}));
+}
+
+TEST_F(MenuSystem, MoveThenArrowsMoveTheFrameAndEnterKeepsIt) {
+    const POINTL start = frameOrigin(frame_);
+    click(centre(platform::introspect::desktopRect(sysMenu())));
+    click(pullDownItem("~Move"));
+    key(VK_RIGHT);
+    key(VK_RIGHT);
+    key(VK_DOWN);
+    key(VK_NEWLINE);
+    const POINTL moved = frameOrigin(frame_);
+    EXPECT_EQ(moved.x, start.x + 2 * platform::kKeyboardMoveStep);
+    EXPECT_EQ(moved.y, start.y - platform::kKeyboardMoveStep);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_);
+
+    click(centre(platform::introspect::desktopRect(sysMenu())));
+    click(pullDownItem("~Move"));
+    key(VK_LEFT);
+    key(VK_ESC);  // puts the frame back
+    EXPECT_EQ(frameOrigin(frame_).x, moved.x);
+    EXPECT_EQ(frameOrigin(frame_).y, moved.y);
+    EXPECT_TRUE(log_.empty()) << "moving sends the client nothing";
+}
+
+}  // namespace
+}  // namespace menutest
