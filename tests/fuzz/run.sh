@@ -18,5 +18,7 @@ mkdir -p "$work" "$artifacts"
 # A UBSan report is a finding, not a note: stop at the first.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-exec "$bin" -max_total_time="$seconds" -max_len=256 -timeout=10 -print_final_stats=1 \
+dict=()
+[[ -f $here/$target.dict ]] && dict=(-dict="$here/$target.dict")
+exec "$bin" "${dict[@]}" -max_total_time="$seconds" -max_len=256 -timeout=10 -print_final_stats=1 \
   -artifact_prefix="$artifacts" "$work" "$here/corpus/$target"
