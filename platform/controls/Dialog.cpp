@@ -12,10 +12,18 @@
 #include "platform/controls/IconStatic.h"
 #include "platform/controls/PushButton.h"
 #include "platform/controls/StaticText.h"
+#include "platform/controls/SysMenu.h"
+#include "platform/controls/TitleBar.h"
 
 namespace platform {
 
 Dialog* Dialog::innermost_ = nullptr;
+
+// The frame controls register themselves from their own files, which
+// nothing else here names; this keeps the linker from leaving them out of
+// a program whose dialogs and message boxes need them.
+extern const PFNWP kDialogFrameControls[];
+const PFNWP kDialogFrameControls[] = {&titleBarProcedure, &sysMenuProcedure};
 
 namespace {
 

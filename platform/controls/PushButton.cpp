@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-const bool registered = (registerBuiltinClass({"Button", &PushButton::procedure, 0}), true);
+const bool registered = (registerBuiltinClass({"Button", &PushButton::procedure, CS_FOCUSABLE}), true);
 
 constexpr LONG kBevel = 2;
 constexpr LONG kFocusInset = 3;  // from the bevel to the dotted focus mark
