@@ -28,10 +28,16 @@ std::vector<RECTL> KeptFrame::update(const Surface& desktop, std::span<const REC
         const std::optional<RECTL> c = clipTo(r, w, h);
         if (!c) continue;
         // Rows are stored top first: platform row y is storage row h-1-y.
-        for (LONG y = c->yBottom; y < c->yTop; ++y) {
-            const int row = h - 1 - static_cast<int>(y);
-            std::copy(desktop.topRow(row) + c->xLeft, desktop.topRow(row) + c->xRight,
-                      frame_->topRow(row) + c->xLeft);
+        const int firstRow = h - static_cast<int>(c->yTop);
+        const int endRow = h - static_cast<int>(c->yBottom);
+        if (c->xLeft == 0 && c->xRight == w) {
+            // Whole rows lie end to end: one copy, which is also much faster
+            // than one per row for the page-aligned buffers of two desktops.
+            std::copy(desktop.topRow(firstRow), desktop.topRow(endRow), frame_->topRow(firstRow));
+        } else {
+            for (int row = firstRow; row < endRow; ++row)
+                std::copy(desktop.topRow(row) + c->xLeft, desktop.topRow(row) + c->xRight,
+                          frame_->topRow(row) + c->xLeft);
         }
         copied.push_back(*c);
     }

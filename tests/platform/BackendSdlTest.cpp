@@ -379,7 +379,9 @@ TEST_F(SdlBackendDummy, ClipboardConvertsBetweenCodePage850AndUtf8) {
     auto backend = SdlBackend::create();
     ASSERT_NE(backend, nullptr);
     backend->setClipboardText("r\x82sultat 5.000000");
-    EXPECT_EQ(std::string(SDL_GetClipboardText()), "r\xC3\xA9sultat 5.000000");
+    char* host = SDL_GetClipboardText();
+    EXPECT_STREQ(host, "r\xC3\xA9sultat 5.000000");
+    SDL_free(host);
     SDL_SetClipboardText("\xC3\x84 propos \xE2\x82\xAC");
     EXPECT_EQ(backend->clipboardText(), "\x8E propos ") << "the euro sign has no place in the code page";
 }
