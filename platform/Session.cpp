@@ -230,7 +230,10 @@ HWND Session::createWindow(const CreateParams& p) {
         destroyWindow(h);
         return NULLHANDLE;
     }
-    if (isVisible(h)) onBecameVisible(h);
+    if (isVisible(h)) {
+        invalidate(h, nullptr, true);
+        onBecameVisible(h);
+    }
     return find(h) ? h : NULLHANDLE;
 }
 

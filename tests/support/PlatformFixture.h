@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Palette.h"
 #include "platform/Platform.h"
 #include "platform/Session.h"
 #include "platform/backend/HeadlessBackend.h"
@@ -98,7 +99,7 @@ public:
 
     static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         auto it = handlers().find(hwnd);
-        if (it != handlers().end()) {
+        if (it != handlers().end() && it->second) {
             Handler handler = it->second;  // a copy: the handler may replace itself
             if (std::optional<MRESULT> r = handler(hwnd, msg, mp1, mp2)) return *r;
         }
