@@ -13,6 +13,8 @@ TEST_F(MenuMouse, ClickOnBarItemThenOnPullDownItemPostsItsCommand) {
     EXPECT_TRUE(log_.empty());
 
     click(pullDownItem("~Exposant"));
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"frame WM_COMMAND", "client WM_COMMAND"}))
+        << "posted to the frame, which passes it on";
     EXPECT_EQ(log_, (std::vector<Logged>{command(112, true)}));
     EXPECT_EQ(pullDown(), NULLHANDLE);
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_) << "the focus goes back where it was";
@@ -49,6 +51,7 @@ TEST_F(MenuMouse, BarItemWithoutSubmenuIsChosenByAClick) {
 
 TEST_F(MenuMouse, HelpItemSendsHelpAndSubmenuHelpItemOpensItsSubmenu) {
     click(barItem("Aide ~directe"));
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"frame WM_HELP", "client WM_HELP"}));
     EXPECT_EQ(log_, (std::vector<Logged>{help(kDirectHelpId, true)}));
 
     log_.clear();

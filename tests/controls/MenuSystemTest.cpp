@@ -18,6 +18,7 @@ TEST_F(MenuSystem, CloseEndsInWmCloseAtTheClient) {
     click(centre(platform::introspect::desktopRect(sysMenu())));
     ASSERT_NE(pullDown(), NULLHANDLE);
     click(pullDownItem("~Close"));
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"frame WM_SYSCOMMAND", "client WM_CLOSE"}));
     EXPECT_EQ(log_, (std::vector<Logged>{{WM_CLOSE, 0, 0}}));
     EXPECT_EQ(pullDown(), NULLHANDLE);
 }

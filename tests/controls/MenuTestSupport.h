@@ -17,6 +17,7 @@
 #include "platform/controls/Menu.h"
 #include "platform/controls/SysMenu.h"
 #include "platform/controls/TitleBar.h"
+#include "tests/support/PlatformFixture.h"
 
 namespace menutest {
 
@@ -89,31 +90,32 @@ inline void registerTestMenu() {
     registry.add(platform::MenuTemplate{kTestMenuId, {calcul, termine, aide, direct}});
 }
 
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public platform::testing::PlatformFixture {
 public:  // table-driven cases drive the fixture from outside
     static constexpr LONG kFrameX = 60, kFrameY = 100, kFrameW = 400, kFrameH = 250;
 
     void SetUp() override {
         for (PFNWP procedure : kFrameControlProcedures) ASSERT_NE(procedure, nullptr);
         registerTestMenu();
-        hab_ = WinInitialize(0);
-        ASSERT_NE(hab_, 0u);
-        hmq_ = WinCreateMsgQueue(hab_, 0);
-        backend_ = dynamic_cast<platform::HeadlessBackend*>(&platform::Session::current()->backend());
-        ASSERT_NE(backend_, nullptr) << "tests run on the headless backend";
-        ASSERT_TRUE(WinRegisterClass(hab_, "MenuTestClient", clientProc, CS_SIZEREDRAW, 0));
+        PlatformFixture::SetUp();
+        if (HasFatalFailure()) return;
+        backend_ = &headless();
+        ASSERT_TRUE(WinRegisterClass(hab, "MenuTestClient", clientProc, CS_SIZEREDRAW, 0));
         clientLog() = &log_;
         frame_ = makeFrame(kTestMenuId, &client_);
         ASSERT_NE(frame_, NULLHANDLE);
         ASSERT_NE(bar(), NULLHANDLE) << "the frame made its menu bar";
+        log.watch(frame_, "frame");
+        log.watch(client_, "client");
+        log.only({WM_COMMAND, WM_HELP, WM_SYSCOMMAND, WM_CLOSE});
         pump();
         log_.clear();
+        log.clear();
     }
 
     void TearDown() override {
         clientLog() = nullptr;
-        WinDestroyMsgQueue(hmq_);
-        WinTerminate(hab_);
+        PlatformFixture::TearDown();
     }
 
     HWND makeFrame(ULONG menuId, HWND* client, LONG x = kFrameX, LONG y = kFrameY) {
@@ -127,14 +129,7 @@ public:  // table-driven cases drive the fixture from outside
 
     // Runs everything that is waiting (posted messages, input, paints).
     void pump() {
-        QMSG q{};
-        for (int guard = 0; guard < 10000 && WinPeekMsg(hab_, &q, NULLHANDLE, 0, 0, PM_REMOVE); ++guard) {
-            if (q.msg == WM_QUIT) {
-                quit_ = true;
-                continue;
-            }
-            WinDispatchMsg(hab_, &q);
-        }
+        while (!pumpUntilIdle()) quit_ = true;
     }
 
     // --- input ------------------------------------------------------------
@@ -211,8 +206,6 @@ public:  // table-driven cases drive the fixture from outside
 
     static platform::Surface& screen() { return platform::Session::current()->desktopSurface(); }
 
-    HAB hab_ = 0;
-    HMQ hmq_ = 0;
     platform::HeadlessBackend* backend_ = nullptr;
     HWND frame_ = NULLHANDLE;
     HWND client_ = NULLHANDLE;
