@@ -109,15 +109,14 @@ void PushButton::onButtonUp(HWND hwnd, MPARAM mp1) {
 }
 
 // Space and Enter click at once on the key going down: a release is not
-// something every host reports for every key.
+// something every host reports for every key. The character the space bar
+// also makes is swallowed, so it is no second click and reaches no one.
 bool PushButton::onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     const USHORT flags = SHORT1FROMMP(mp1);
     if (flags & (KC_KEYUP | KC_ALT | KC_CTRL)) return false;
+    if (!(flags & KC_VIRTUALKEY)) return (flags & KC_CHAR) && (SHORT1FROMMP(mp2) & 0xFF) == ' ';
     const USHORT vk = SHORT2FROMMP(mp2);
-    const char ch = static_cast<char>(SHORT1FROMMP(mp2) & 0xFF);
-    const bool space = ((flags & KC_VIRTUALKEY) && vk == VK_SPACE) || ((flags & KC_CHAR) && ch == ' ');
-    const bool enter = (flags & KC_VIRTUALKEY) && (vk == VK_NEWLINE || vk == VK_ENTER);
-    if (!space && !enter) return false;
+    if (vk != VK_SPACE && vk != VK_NEWLINE && vk != VK_ENTER) return false;
     click(hwnd);
     return true;
 }
