@@ -56,8 +56,8 @@ std::string tail(const std::string& path, std::size_t maxChars) {
 }
 
 // True when every pixel equals the first; the hash tells later changes apart.
-// Fed one strip of the window at a time.
 struct Content {
+    std::vector<std::uint32_t>* keep = nullptr;  // the pixels too, when frames are written out
     bool uniform = true;
     bool seen = false;
     unsigned long first = 0;
@@ -80,19 +80,28 @@ struct Content {
                     seen = true;
                 }
                 uniform = uniform && p == first;
+                if (keep != nullptr) keep->push_back(static_cast<std::uint32_t>(p));
                 hash = (hash ^ p) * 1099511628211ull;
             }
         }
     }
 };
 
-// Rows read back per request: small strips keep this launcher's own peak
-// memory low, and that peak is a floor under every ru_maxrss it reports.
-constexpr int kStripRows = 16;
+// Binary PPM, for looking at what was taken for a frame.
+void writePpm(const std::string& path, const std::vector<std::uint32_t>& pixels, int width, int height) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << ' ' << height << "\n255\n";
+    for (const std::uint32_t p : pixels) {
+        const char rgb[3] = {static_cast<char>((p >> 16) & 0xFF), static_cast<char>((p >> 8) & 0xFF),
+                             static_cast<char>(p & 0xFF)};
+        out.write(rgb, 3);
+    }
+}
 
 }  // namespace
 
 struct FirstFrameProbe::Watch {
+    std::string name;
     Clock::time_point t0;
     Window window = None;
     XRectangle rect{};  // the window on the root, clipped to the screen
@@ -101,6 +110,7 @@ struct FirstFrameProbe::Watch {
     Clock::time_point lastChange;
     std::uint64_t lastHash = 0;
     Clock::time_point eventTime;  // when the event that asked for the read-back arrived
+    std::vector<std::uint32_t> lastPixels;  // kept only when frames are written out
 };
 
 std::optional<FirstFrameProbe> FirstFrameProbe::connect(const std::string& display, Options options) {
@@ -175,25 +185,29 @@ bool FirstFrameProbe::readContent(Window w, Watch& watch) {
     if (w != watch.window || watch.rect.width == 0 || watch.rect.height == 0) {
         return false;
     }
+    std::vector<std::uint32_t> pixels;
+    Content c;
+    if (!options_.framesDir.empty()) c.keep = &pixels;
     // Read from the root: it is always viewable, and with no window manager
     // and one program at a time the window is on top.
-    Content c;
-    for (int y = 0; y < watch.rect.height; y += kStripRows) {
-        const int rows = std::min(kStripRows, watch.rect.height - y);
-        XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), watch.rect.x, watch.rect.y + y, watch.rect.width,
-                                static_cast<unsigned>(rows), AllPlanes, ZPixmap);
-        if (img == nullptr) {
-            return false;
-        }
-        c.add(img);
-        XDestroyImage(img);
+    XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), watch.rect.x, watch.rect.y, watch.rect.width,
+                            watch.rect.height, AllPlanes, ZPixmap);
+    if (img == nullptr) {
+        return false;
     }
+    c.add(img);
+    XDestroyImage(img);
     if (!c.uniform && !watch.first) {
         watch.first = watch.eventTime;
+        if (c.keep != nullptr) {
+            writePpm(options_.framesDir + "/" + watch.name + "-paint.ppm", pixels, watch.rect.width,
+                     watch.rect.height);
+        }
     }
     if (c.hash != watch.lastHash) {
         watch.lastHash = c.hash;
         watch.lastChange = watch.eventTime;
+        watch.lastPixels = std::move(pixels);
     }
     return true;
 }
@@ -223,6 +237,7 @@ ProbeResult FirstFrameProbe::measure(const Program& program) {
     const std::string errPath = errTemplate;
 
     Watch watch;
+    watch.name = program.name;
     watch.t0 = Clock::now();
     const pid_t pid = spawn(program, errPath);
     if (pid < 0) {
@@ -304,11 +319,15 @@ ProbeResult FirstFrameProbe::measure(const Program& program) {
         }
     }
 
+    if (watch.first && !options_.framesDir.empty()) {
+        writePpm(options_.framesDir + "/" + watch.name + "-frame.ppm", watch.lastPixels, watch.rect.width,
+                 watch.rect.height);
+    }
     Sample sample;
     if (watch.first) {
         sample.mappedMs = msSince(watch.t0, *watch.mapped);
-        sample.firstFrameMs = msSince(watch.t0, *watch.first);
-        sample.settledMs = msSince(watch.t0, watch.lastChange);
+        sample.firstPaintMs = msSince(watch.t0, *watch.first);
+        sample.firstFrameMs = msSince(watch.t0, watch.lastChange);
     }
     if (!exited) {
         sample.hwmKb = statusField(pid, "VmHWM");

@@ -1,18 +1,21 @@
 // Launches a program on our X server and times how long it takes to put its
 // first frame on the screen.
 //
-// What counts as the first frame: the first moment at which a newly mapped
-// top-level window (a child of the root; the bench runs without a window
-// manager) shows content that is not uniform, i.e. its pixels on the screen
-// are not all one colour. A window that is merely mapped, cleared to its
-// background or filled with one colour has not drawn a frame yet. The screen
-// is read back with XGetImage whenever the DAMAGE extension reports a change
-// in the window (and once right after the map, for content that was drawn
-// before we could watch), so the probe adds no polling load to the server.
+// What counts as the first frame: the window's first complete picture. The
+// clock starts just before the program is spawned; the probe watches the
+// first top-level window that the program maps (a child of the root: the
+// bench runs without a window manager) and reads its pixels back from the
+// screen whenever the DAMAGE extension reports a change in it, and once
+// right after the map. The first frame is complete at the last change of
+// content after which the window stays unchanged for the quiet period
+// (300 ms). Two earlier moments are kept for comparison: the map itself, and
+// the first paint, when the content is first not all one colour. The first
+// paint alone would flatter a program whose server-drawn parts (Xt widgets'
+// borders and backgrounds) appear at the map while its own drawing comes
+// later; the complete frame treats every program alike.
 //
-// The clock starts just before the program is spawned. "Settled" is the last
-// moment the window's content changed before it stayed unchanged for the
-// quiet period, which shows a program that paints its first frame in pieces.
+// Each read-back is one GetImage request, so the server answers it between
+// two of the program's requests and never with half a frame.
 #pragma once
 
 #include <sys/types.h>
@@ -33,8 +36,8 @@ struct Program {
 
 struct Sample {
     double mappedMs = 0;      // MapNotify of its first top-level window
-    double firstFrameMs = 0;  // first non-uniform content
-    double settledMs = 0;     // last content change before the quiet period
+    double firstPaintMs = 0;  // first content that is not all one colour
+    double firstFrameMs = 0;  // last content change before the quiet period: the complete first frame
     long maxRssKb = 0;        // wait4's ru_maxrss (includes the launcher's share at exec)
     long hwmKb = 0;           // VmHWM of the program's own image, read before it is ended
 };
@@ -48,7 +51,8 @@ class FirstFrameProbe {
 public:
     struct Options {
         std::chrono::milliseconds timeout{10000};  // for the first frame
-        std::chrono::milliseconds quiet{300};      // no change for this long = settled
+        std::chrono::milliseconds quiet{300};      // no change for this long = complete
+        std::string framesDir;  // when set, NAME-paint.ppm and NAME-frame.ppm of each run go there
     };
 
     // Connects to `display`; null when it cannot.
@@ -60,7 +64,7 @@ public:
     FirstFrameProbe& operator=(const FirstFrameProbe&) = delete;
     ~FirstFrameProbe();
 
-    // Runs the program until its first frame has settled, then asks it to end
+    // Runs the program until its first frame is complete, then asks it to end
     // (SIGTERM, SIGKILL after 3 s) and reaps it.
     ProbeResult measure(const Program& program);
 

@@ -2,7 +2,7 @@
 // programs on one private X server, in interleaved rounds.
 //
 //   calcul_startup [--rounds N] [--warmup N] [--timeout-ms N] [--rows]
-//                  [--target NAME=RATIO]... [--max-rss-mb MB]
+//                  [--target NAME=RATIO]... [--max-rss-mb MB] [--frames DIR]
 //                  NAME=COMMAND [NAME=COMMAND]...
 //
 // The first program is the one judged: each --target NAME=RATIO asks that its
@@ -11,6 +11,9 @@
 // starting one further along the list each round, so that no program always
 // follows the same neighbour. --rows prints Markdown table rows (Measure |
 // Result | Target | Verdict) for bench/run-all.sh instead of the report.
+// --frames DIR writes what was taken for each program's first paint and
+// complete first frame (of its last run) as NAME-paint.ppm and NAME-frame.ppm.
+// FirstFrameProbe.h defines the moments measured.
 // Exit status: 0 when every program was measured, 1 when a target was missed,
 // 2 when a program could not be measured.
 #include <cstdio>
@@ -43,6 +46,7 @@ struct Options {
     bool rows = false;
     std::vector<Target> targets;
     double maxRssMb = 0;
+    std::string framesDir;
     std::vector<Program> programs;
 };
 
@@ -67,6 +71,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.timeoutMs = std::atoi(value().c_str());
         } else if (a == "--rows") {
             o.rows = true;
+        } else if (a == "--frames") {
+            o.framesDir = value();
         } else if (a == "--max-rss-mb") {
             o.maxRssMb = std::atof(value().c_str());
         } else if (a == "--target") {
@@ -92,7 +98,7 @@ bool parse(int argc, char** argv, Options& o) {
 }
 
 struct Results {
-    std::vector<double> first, mapped, settled, rssMb, hwmMb;
+    std::vector<double> first, mapped, paint, rssMb, hwmMb;
 };
 
 std::string fmt(const char* f, double a) {
@@ -124,7 +130,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: %s [--rounds N] [--warmup N] [--timeout-ms N] [--rows] [--target NAME=RATIO]... "
-                     "[--max-rss-mb MB] NAME=COMMAND...\n",
+                     "[--max-rss-mb MB] [--frames DIR] NAME=COMMAND...\n",
                      argv[0]);
         return 2;
     }
@@ -135,6 +141,7 @@ int main(int argc, char** argv) {
     }
     startup::FirstFrameProbe::Options probeOptions;
     probeOptions.timeout = std::chrono::milliseconds(o.timeoutMs);
+    probeOptions.framesDir = o.framesDir;
     auto probe = startup::FirstFrameProbe::connect(server->display(), probeOptions);
     if (!probe) {
         std::fprintf(stderr, "calcul_startup: cannot reach %s or it has no DAMAGE extension\n",
@@ -158,7 +165,7 @@ int main(int argc, char** argv) {
             Results& res = results[p.name];
             res.first.push_back(r.sample->firstFrameMs);
             res.mapped.push_back(r.sample->mappedMs);
-            res.settled.push_back(r.sample->settledMs);
+            res.paint.push_back(r.sample->firstPaintMs);
             res.rssMb.push_back(static_cast<double>(r.sample->maxRssKb) * 1024.0 / 1e6);
             res.hwmMb.push_back(static_cast<double>(r.sample->hwmKb) * 1024.0 / 1e6);
         }
@@ -172,8 +179,10 @@ int main(int argc, char** argv) {
     if (o.rows) {
         for (const Program& p : o.programs) {
             const Results& r = results[p.name];
-            std::printf("| startup %s: first frame (min / median / max of %d) | %s | | |\n", p.name.c_str(),
-                        o.rounds, triple(Summary::of(r.first), "ms").c_str());
+            std::printf("| startup %s: first frame (min / median / max of %d); first paint, map (medians) | %s; "
+                        "%.1f, %.1f ms | | |\n",
+                        p.name.c_str(), o.rounds, triple(Summary::of(r.first), "ms").c_str(),
+                        Summary::of(r.paint).median, Summary::of(r.mapped).median);
         }
         for (const Target& t : o.targets) {
             const auto it = results.find(t.other);
@@ -203,13 +212,13 @@ int main(int argc, char** argv) {
 
     std::printf("Start-up to first frame on Xvfb %s, %d rounds after %d warm-up, order rotated each round\n\n",
                 server->display().c_str(), o.rounds, o.warmup);
-    std::printf("%-10s %28s %12s %12s %22s\n", "program", "first frame min/med/max", "mapped med", "settled med",
+    std::printf("%-10s %28s %12s %12s %22s\n", "program", "first frame min/med/max", "map med", "paint med",
                 "RSS max (VmHWM max)");
     for (const Program& p : o.programs) {
         const Results& r = results[p.name];
         std::printf("%-10s %28s %9.1f ms %9.1f ms %12.1f MB (%.1f)\n", p.name.c_str(),
                     triple(Summary::of(r.first), "ms").c_str(), Summary::of(r.mapped).median,
-                    Summary::of(r.settled).median, Summary::of(r.rssMb).max, Summary::of(r.hwmMb).max);
+                    Summary::of(r.paint).median, Summary::of(r.rssMb).max, Summary::of(r.hwmMb).max);
     }
     std::printf("(the launcher's own peak RSS, %.1f MB, is a floor under every ru_maxrss)\n\n", ownPeakMb());
     for (const Program& p : o.programs) {
