@@ -79,6 +79,7 @@ TEST_F(MenuLook, PullDownOpensUnderItsItemAndAboveEverything) {
     const auto windows = platform::introspect::visibleWindows();
     ASSERT_FALSE(windows.empty());
     EXPECT_EQ(windows.front().hwnd, popup) << "the pull-down is the topmost window";
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame_) << "and its frame stays the active one";
 }
 
 }  // namespace

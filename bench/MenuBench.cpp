@@ -1,0 +1,91 @@
+// What a menu costs the loop: opening a pull-down by keyboard and closing it
+// again (input, the pull-down window made and destroyed, every repaint it
+// causes), and finding an item's place for the scripted runner.
+#include <benchmark/benchmark.h>
+
+#include "platform/Introspection.h"
+#include "platform/Platform.h"
+#include "platform/Session.h"
+#include "platform/backend/HeadlessBackend.h"
+#include "platform/controls/Menu.h"
+#include "platform/controls/SysMenu.h"
+#include "platform/controls/TitleBar.h"
+
+namespace {
+
+using platform::InputEvent;
+
+// Named so that the linker keeps the classes' registrations.
+[[maybe_unused]] const PFNWP kFrameControls[] = {platform::menuProcedure, platform::sysMenuProcedure,
+                                                 platform::titleBarProcedure};
+
+MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
+
+// The program's main window: title bar, system menu and menu 100.
+class MainWindow {
+public:
+    MainWindow() {
+        hab_ = WinInitialize(0);
+        hmq_ = WinCreateMsgQueue(hab_, 0);
+        WinRegisterClass(hab_, "BenchClient", clientProc, CS_SIZEREDRAW, 0);
+        ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_DLGBORDER | FCF_SHELLPOSITION;
+        frame_ = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "BenchClient", "Calcul", 0, 0, 100, &client_);
+        WinSetWindowPos(frame_, HWND_TOP, 0, 0, 500, 300, SWP_SIZE | SWP_SHOW);
+        WinSetFocus(HWND_DESKTOP, client_);
+        pump();
+    }
+    ~MainWindow() {
+        WinDestroyMsgQueue(hmq_);
+        WinTerminate(hab_);
+    }
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    void pump() {
+        QMSG q{};
+        while (WinPeekMsg(hab_, &q, NULLHANDLE, 0, 0, PM_REMOVE)) {
+            if (q.msg != WM_QUIT) WinDispatchMsg(hab_, &q);
+        }
+    }
+    void key(USHORT vk) {
+        auto& backend = dynamic_cast<platform::HeadlessBackend&>(platform::Session::current()->backend());
+        backend.pushEvent({InputEvent::Kind::KeyDown, 0, 0, 1, vk, 0, 0});
+        backend.pushEvent({InputEvent::Kind::KeyUp, 0, 0, 1, vk, 0, 0});
+        pump();
+    }
+    HWND bar() const { return WinWindowFromID(frame_, FID_MENU); }
+
+private:
+    HAB hab_ = 0;
+    HMQ hmq_ = 0;
+    HWND frame_ = NULLHANDLE;
+    HWND client_ = NULLHANDLE;
+};
+
+void BM_OpenAndClosePullDown(benchmark::State& state) {
+    MainWindow main;
+    for (auto _ : state) {
+        main.key(VK_F10);   // bar item lit
+        main.key(VK_DOWN);  // "~Calcul" pull-down open
+        main.key(VK_ESC);
+        main.key(VK_ESC);   // menu left, focus back
+    }
+}
+BENCHMARK(BM_OpenAndClosePullDown)->Unit(benchmark::kMicrosecond);
+
+void BM_MoveWithinPullDown(benchmark::State& state) {
+    MainWindow main;
+    main.key(VK_F10);
+    main.key(VK_DOWN);
+    for (auto _ : state) main.key(VK_DOWN);  // one item lit, one put out, the pull-down repainted
+}
+BENCHMARK(BM_MoveWithinPullDown)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuItemRect(benchmark::State& state) {
+    MainWindow main;
+    const HWND bar = main.bar();
+    for (auto _ : state) benchmark::DoNotOptimize(platform::introspect::menuItemRect(bar, "~Aide"));
+}
+BENCHMARK(BM_MenuItemRect)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
