@@ -379,8 +379,10 @@ bool Session::setWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx
 
     const bool nowVisible = isVisible(hwnd);
     Region exposed = before;
-    if (nowVisible)
-        for (const RECTL& r : visibleRegion(hwnd, false).rects()) exposed.subtract(r);
+    if (nowVisible) {
+        const Region after = visibleRegion(hwnd, false);
+        for (const RECTL& r : after.rects()) exposed.subtract(r);
+    }
     if (!exposed.empty()) expose(w->parent, exposed);
 
     if (sized && w->className == Frame::kClassName) Frame::layout(hwnd);
