@@ -16,7 +16,7 @@ namespace {
 using platform::InputEvent;
 
 // Named so that the linker keeps the classes' registrations.
-[[maybe_unused]] const PFNWP kFrameControls[] = {platform::menuProcedure, platform::sysMenuProcedure,
+const PFNWP kFrameControls[] = {platform::menuProcedure, platform::sysMenuProcedure,
                                                  platform::titleBarProcedure};
 
 MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
@@ -25,6 +25,7 @@ MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDef
 class MainWindow {
 public:
     MainWindow() {
+        benchmark::DoNotOptimize(kFrameControls);
         hab_ = WinInitialize(0);
         hmq_ = WinCreateMsgQueue(hab_, 0);
         WinRegisterClass(hab_, "BenchClient", clientProc, CS_SIZEREDRAW, 0);
@@ -62,8 +63,16 @@ private:
     HWND client_ = NULLHANDLE;
 };
 
+// A bench of nothing would look fast: refuse to run without the menu.
+bool hasMenu(benchmark::State& state, const MainWindow& main) {
+    if (platform::introspect::menuItemRect(main.bar(), "~Calcul")) return true;
+    state.SkipWithError("the main window has no menu bar");
+    return false;
+}
+
 void BM_OpenAndClosePullDown(benchmark::State& state) {
     MainWindow main;
+    if (!hasMenu(state, main)) return;
     for (auto _ : state) {
         main.key(VK_F10);   // bar item lit
         main.key(VK_DOWN);  // "~Calcul" pull-down open
@@ -75,6 +84,7 @@ BENCHMARK(BM_OpenAndClosePullDown)->Unit(benchmark::kMicrosecond);
 
 void BM_MoveWithinPullDown(benchmark::State& state) {
     MainWindow main;
+    if (!hasMenu(state, main)) return;
     main.key(VK_F10);
     main.key(VK_DOWN);
     for (auto _ : state) main.key(VK_DOWN);  // one item lit, one put out, the pull-down repainted
@@ -83,6 +93,7 @@ BENCHMARK(BM_MoveWithinPullDown)->Unit(benchmark::kMicrosecond);
 
 void BM_MenuItemRect(benchmark::State& state) {
     MainWindow main;
+    if (!hasMenu(state, main)) return;
     const HWND bar = main.bar();
     for (auto _ : state) benchmark::DoNotOptimize(platform::introspect::menuItemRect(bar, "~Aide"));
 }

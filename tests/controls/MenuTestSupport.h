@@ -27,8 +27,11 @@ using platform::InputEvent;
 // own files, and a test that only drives a frame names nothing in those
 // files: naming the procedures here keeps the linker from dropping them
 // out of the static library.
-inline const PFNWP kFrameControlProcedures[] = {platform::menuProcedure, platform::sysMenuProcedure,
-                                                platform::titleBarProcedure};
+inline PFNWP volatile keptFrameControl = nullptr;  // volatile: the addresses must really be taken
+inline void keepFrameControlClasses() {
+    for (PFNWP p : {platform::menuProcedure, platform::sysMenuProcedure, platform::titleBarProcedure})
+        keptFrameControl = p;
+}
 
 struct Logged {
     ULONG msg = 0;
@@ -95,7 +98,7 @@ public:  // table-driven cases drive the fixture from outside
     static constexpr LONG kFrameX = 60, kFrameY = 100, kFrameW = 400, kFrameH = 250;
 
     void SetUp() override {
-        for (PFNWP procedure : kFrameControlProcedures) ASSERT_NE(procedure, nullptr);
+        keepFrameControlClasses();
         registerTestMenu();
         PlatformFixture::SetUp();
         if (HasFatalFailure()) return;
