@@ -1,6 +1,8 @@
 #include "platform/controls/PushButton.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "platform/Palette.h"
 #include "platform/PresentationSpace.h"
@@ -13,7 +15,7 @@ namespace {
 const bool registered = (registerBuiltinClass({"Button", &PushButton::procedure, CS_FOCUSABLE}), true);
 
 constexpr LONG kBevel = 2;
-constexpr LONG kFocusInset = 3;  // from the bevel to the dotted focus mark
+constexpr LONG kFocusInset = 3;  // from the text to the dotted focus mark
 
 POINTL pointFrom(MPARAM mp) {
     return {static_cast<SHORT>(SHORT1FROMMP(mp)), static_cast<SHORT>(SHORT2FROMMP(mp))};
@@ -141,14 +143,23 @@ void PushButton::paint(HWND hwnd) {
         }
         ps->edge3d(inner, !pressed, kBevel);
 
-        RECTL textRect = controls::insetRect(inner, kBevel, kBevel);
+        const RECTL face = controls::insetRect(inner, kBevel, kBevel);
+        RECTL textRect = face;
         if (pressed) textRect = {textRect.xLeft + 1, textRect.yBottom - 1, textRect.xRight + 1, textRect.yTop - 1};
-        ps->drawText(textRect, controls::windowText(hwnd), DT_CENTER | DT_VCENTER | DT_MNEMONIC,
-                     controls::windowFont(hwnd), enabled ? kWindowText : controls::kDisabledText);
+        const std::string text = controls::windowText(hwnd);
+        const text::Font& font = controls::windowFont(hwnd);
+        ps->drawText(textRect, text, DT_CENTER | DT_VCENTER | DT_MNEMONIC, font,
+                     enabled ? kWindowText : controls::kDisabledText);
 
-        if (controls::hasFocus(hwnd))
-            controls::dottedRect(*ps, controls::insetRect(inner, kBevel + kFocusInset - 2, kBevel + kFocusInset - 2),
-                                 kWindowText);
+        // The focus mark rings the text, kept inside the bevel.
+        if (controls::hasFocus(hwnd)) {
+            const LONG w = font.textWidth(text::stripMnemonic(text).text) + 2 * kFocusInset;
+            const LONG h = font.metrics().height + 2;
+            const LONG cx = (textRect.xLeft + textRect.xRight) / 2, cy = (textRect.yBottom + textRect.yTop) / 2;
+            const RECTL ring{std::max(cx - w / 2, face.xLeft + 1), std::max(cy - h / 2, face.yBottom + 1),
+                             std::min(cx - w / 2 + w, face.xRight - 1), std::min(cy - h / 2 + h, face.yTop - 1)};
+            controls::dottedRect(*ps, ring, kWindowText);
+        }
     }
     WinEndPaint(hps);
 }
