@@ -7,8 +7,8 @@
 namespace {
 
 MRESULT paintTriangle(HWND hwnd) {
-    // The power mode never shows this window; leaving the paint alone there
-    // keeps the drawing from touching operands that mean something else.
+    // In power mode the operands are a base and an exponent, not legs, and
+    // the window is hidden: there is nothing to draw, nor to begin painting.
     if (hypote != 0) return MRFROMLONG(0);
 
     POINTL aptl[4];
