@@ -31,25 +31,20 @@ fail() {
   exit 1
 }
 
-# A display nobody uses: no lock file and no socket. Xvfb refuses a taken
-# one, so a race with another test only costs a retry.
+# The server picks a free display itself and tells us which (-displayfd),
+# so tests running side by side never meet on one.
 start_server() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
   local n
-  for n in $(seq 90 190); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        export DISPLAY=:$n
-        return 0
-      fi
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=
+  for _ in $(seq 100); do
+    n=$(head -n 1 "$work/display" 2>/dev/null)
+    if [[ -n $n ]] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+      export DISPLAY=:$n
+      return 0
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    sleep 0.1
   done
   return 1
 }
