@@ -50,7 +50,7 @@ MRESULT MenuBar::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1UP:
         return onButtonUp(mp1);
     case WM_MOUSEMOVE:
-        return onMouseMove(mp1);
+        return onMouseMove(mp1, mp2);
     case WM_CHAR:
         return onChar(mp1, mp2);
     case WM_SETFOCUS:
@@ -328,8 +328,8 @@ MRESULT MenuBar::onButtonDown(MPARAM mp1) {
     return MRFROMLONG(TRUE);
 }
 
-MRESULT MenuBar::onMouseMove(MPARAM mp1) {
-    if (!active_) return WinDefWindowProc(hwnd_, WM_MOUSEMOVE, mp1, nullptr);
+MRESULT MenuBar::onMouseMove(MPARAM mp1, MPARAM mp2) {
+    if (!active_) return WinDefWindowProc(hwnd_, WM_MOUSEMOVE, mp1, mp2);
     const Hit hit = hitTest(toDesktop(mp1));
     switch (hit.where) {
     case Hit::Where::Bar:
@@ -410,8 +410,11 @@ MRESULT MenuBar::onChar(MPARAM mp1, MPARAM mp2) {
         const HWND frame = commandTarget();
         return frame ? WinSendMsg(frame, WM_CHAR, mp1, mp2) : MRFROMLONG(FALSE);
     }
-    if (!(pullDownExtra() ? handleKeyInPullDown(vk, ch) : handleKeyOnBar(vk, ch))) {
-        // Unknown keys are swallowed while the menu is up.
+    // Every key is the menu's while it is up, known or not.
+    if (pullDownExtra()) {
+        handleKeyInPullDown(vk, ch);
+    } else {
+        handleKeyOnBar(vk, ch);
     }
     return MRFROMLONG(TRUE);
 }
@@ -438,76 +441,72 @@ bool MenuBar::handleAltAndF10(USHORT flags, USHORT vk) {
     return false;
 }
 
-bool MenuBar::handleKeyInPullDown(USHORT vk, unsigned char ch) {
+void MenuBar::handleKeyInPullDown(USHORT vk, unsigned char ch) {
     PopupMenu* popup = pullDownExtra();
     switch (vk) {
     case VK_UP:
         popup->moveSelection(-1);
-        return true;
+        return;
     case VK_DOWN:
         popup->moveSelection(1);
-        return true;
+        return;
     case VK_LEFT:
     case VK_RIGHT: {
         const int next = menuitems::nextSelectable(items_, selected_, vk == VK_LEFT ? -1 : 1);
-        if (next < 0 || next == selected_) return true;
+        if (next < 0 || next == selected_) return;
         selectItem(next, true);
         if (PopupMenu* opened = pullDownExtra()) opened->moveSelection(1);
-        return true;
+        return;
     }
     case VK_ESC:
         closePullDown();  // back to the bar, its item still highlighted
         keepOpen_ = false;
         WinInvalidateRect(hwnd_, nullptr, FALSE);
         if (look_ == Look::SystemButton) endMenuMode(true);
-        return true;
+        return;
     default:
         break;
     }
     if (isEnterKey(vk)) {
         if (popup->selected() >= 0) choose(popup->items()[static_cast<std::size_t>(popup->selected())], false);
-        return true;
+        return;
     }
-    if (vk == VK_NONE || vk == VK_SPACE) {
+    if (vk == VK_NONE) {
         const int index = menuitems::findMnemonic(popup->items(), ch);
         if (index >= 0) choose(popup->items()[static_cast<std::size_t>(index)], false);
-        return index >= 0;
     }
-    return false;
 }
 
-bool MenuBar::handleKeyOnBar(USHORT vk, unsigned char ch) {
+void MenuBar::handleKeyOnBar(USHORT vk, unsigned char ch) {
     switch (vk) {
     case VK_LEFT:
     case VK_RIGHT: {
         const int next = menuitems::nextSelectable(items_, selected_, vk == VK_LEFT ? -1 : 1);
-        if (next < 0) return true;
+        if (next < 0) return;
         selectItem(next, keepOpen_);
         if (PopupMenu* opened = pullDownExtra()) opened->moveSelection(1);
-        return true;
+        return;
     }
     case VK_DOWN:
     case VK_UP:
         if (selected_ >= 0 && menuitems::opensSubmenu(items_[static_cast<std::size_t>(selected_)])) {
             activateByKey(selected_);
         }
-        return true;
+        return;
     case VK_ESC:
         endMenuMode(true);
-        return true;
+        return;
     default:
         break;
     }
     if (isEnterKey(vk)) {
         activateByKey(selected_);
-        return true;
+        return;
     }
     if (vk == VK_NONE && ch != 0) {
         const int index = menuitems::findMnemonic(items_, ch);
         activateByKey(index);
-        return index >= 0;
     }
-    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -43,7 +43,7 @@ private:
     MRESULT onPaint();
     MRESULT onButtonDown(MPARAM mp1);
     MRESULT onButtonUp(MPARAM mp1);
-    MRESULT onMouseMove(MPARAM mp1);
+    MRESULT onMouseMove(MPARAM mp1, MPARAM mp2);
     MRESULT onChar(MPARAM mp1, MPARAM mp2);
     MRESULT onSetFocus(MPARAM mp1, MPARAM mp2);
     MRESULT onDestroy();
@@ -51,8 +51,8 @@ private:
     MRESULT onEndMenuMode();
 
     bool handleAltAndF10(USHORT flags, USHORT vk);
-    bool handleKeyInPullDown(USHORT vk, unsigned char ch);
-    bool handleKeyOnBar(USHORT vk, unsigned char ch);
+    void handleKeyInPullDown(USHORT vk, unsigned char ch);
+    void handleKeyOnBar(USHORT vk, unsigned char ch);
 
     void enterMenuMode();
     void endMenuMode(bool restoreFocus);

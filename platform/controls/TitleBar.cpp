@@ -47,7 +47,7 @@ MRESULT TitleBar::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DOWN:
         return onButtonDown(mp1);
     case WM_MOUSEMOVE:
-        return onMouseMove(mp1);
+        return onMouseMove(mp1, mp2);
     case WM_BUTTON1UP:
         return onButtonUp();
     case WM_CHAR:
@@ -137,8 +137,8 @@ MRESULT TitleBar::onButtonDown(MPARAM mp1) {
     return MRFROMLONG(TRUE);
 }
 
-MRESULT TitleBar::onMouseMove(MPARAM mp1) {
-    if (!dragging_) return WinDefWindowProc(hwnd_, WM_MOUSEMOVE, mp1, nullptr);
+MRESULT TitleBar::onMouseMove(MPARAM mp1, MPARAM mp2) {
+    if (!dragging_) return WinDefWindowProc(hwnd_, WM_MOUSEMOVE, mp1, mp2);
     // The pointer is read against where the title bar is now, since every
     // step of the drag moves the title bar too.
     POINTL p = pointFrom(mp1);

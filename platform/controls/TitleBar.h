@@ -35,7 +35,7 @@ public:
 private:
     MRESULT onPaint();
     MRESULT onButtonDown(MPARAM mp1);
-    MRESULT onMouseMove(MPARAM mp1);
+    MRESULT onMouseMove(MPARAM mp1, MPARAM mp2);
     MRESULT onButtonUp();
     MRESULT onChar(MPARAM mp1, MPARAM mp2);
     MRESULT onSetFocus(MPARAM mp2);
