@@ -11,7 +11,8 @@
 # "Hypoténuse") and reads, for every thread of the process, utime + stime
 # from /proc/PID/task/*/stat and voluntary + non-voluntary context switches
 # from /proc/PID/task/*/status; any increase during a quiet period is a
-# wake-up. --rows prints Markdown table rows for bench/run-all.sh.
+# wake-up. --rows prints Markdown table rows for bench/run-all.sh;
+# IDLE_SECONDS changes the quiet period, IDLE_SHOT=file.png keeps a picture.
 # Exit status: 0 when both periods are quiet, 1 when not, 2 when it cannot run.
 set -uo pipefail
 
@@ -101,6 +102,8 @@ xdotool key h
 sleep 1
 kill -0 "$calcul_pid" 2>/dev/null || die "$calcul ended when the dialog was opened"
 [[ $(look) != "$before" ]] || die "Alt+C, H changed nothing on the screen: no dialog to watch"
+# IDLE_SHOT=file.png keeps a picture of what was watched.
+[[ -n ${IDLE_SHOT:-} ]] && xwd -silent -id "$win" | convert xwd:- "$IDLE_SHOT"
 read -r cpu1 wake1 threads <<<"$(quiet_period)"
 
 # Sweep the pointer across the whole window, row by row, then rest it over
