@@ -50,14 +50,17 @@ std::optional<QMSG> InputRouter::translateKey(const InputEvent& e) const {
 
     const USHORT mods = e.modifiers & kModifierMask;
     USHORT flags = 0;
+    // Hosts report the space bar by its character; to the program it is
+    // also the virtual key VK_SPACE (push buttons click on it).
+    const USHORT keyVk = (e.vk == VK_NONE && e.ch == ' ' && e.kind != InputEvent::Kind::Char) ? VK_SPACE : e.vk;
     USHORT vk = VK_NONE;
     switch (e.kind) {
         case InputEvent::Kind::KeyDown:
-            if (e.vk != VK_NONE) {
+            if (keyVk != VK_NONE) {
                 // The character of a key such as Space comes as its own
                 // Char event, so the virtual key carries no KC_CHAR.
                 flags = KC_VIRTUALKEY | mods;
-                vk = e.vk;
+                vk = keyVk;
             } else if (mods & (KC_CTRL | KC_ALT)) {
                 // Chords make no Char event: Alt+letter, Ctrl+C.
                 flags = KC_CHAR | mods;
@@ -66,8 +69,8 @@ std::optional<QMSG> InputRouter::translateKey(const InputEvent& e) const {
             }
             break;
         case InputEvent::Kind::KeyUp:
-            flags = KC_KEYUP | mods | (e.vk != VK_NONE ? KC_VIRTUALKEY : 0);
-            vk = e.vk;
+            flags = KC_KEYUP | mods | (keyVk != VK_NONE ? KC_VIRTUALKEY : 0);
+            vk = keyVk;
             break;
         case InputEvent::Kind::Char:
             if (e.ch == 0) return std::nullopt;

@@ -160,6 +160,21 @@ TEST_F(InputTest, KeysReachTheFocusWindowAsWmChar) {
     EXPECT_EQ(received()[2].mp2 & 0xFFFF, static_cast<ULONG>('c'));
 }
 
+TEST_F(InputTest, SpaceBarIsAlsoTheVirtualKeySpace) {
+    HWND client = NULLHANDLE;
+    frame({100, 100, 300, 300}, &client);
+    ASSERT_TRUE(pumpUntilIdle());
+    received().clear();
+    key(VK_NONE, 0, ' ');
+    headless().pushEvent({InputEvent::Kind::Char, 0, 0, 1, VK_NONE, 0, ' '});
+    ASSERT_TRUE(pumpUntilIdle());
+    ASSERT_EQ(received().size(), 2u);
+    EXPECT_EQ(received()[0].mp1 & 0xFFFF, KC_VIRTUALKEY);
+    EXPECT_EQ(received()[0].mp2, LONGFROMMP(MPFROM2SHORT(' ', VK_SPACE)));
+    EXPECT_EQ(received()[1].mp1 & 0xFFFF, KC_CHAR);
+    EXPECT_EQ(received()[1].mp2, static_cast<ULONG>(' '));
+}
+
 TEST_F(InputTest, AltF4AndSystemCloseReachTheClientAsWmClose) {
     HWND client = NULLHANDLE;
     const HWND f = frame({100, 100, 300, 300}, &client);
