@@ -2,9 +2,9 @@
 
 #include <cctype>
 #include <cstdio>
-#include <iterator>
 #include <cstdlib>
 #include <istream>
+#include <iterator>
 #include <ostream>
 
 #include "core/State.h"

@@ -5,7 +5,6 @@
 
 #include <deque>
 #include <iosfwd>
-#include <optional>
 #include <string>
 
 #include "platform/Platform.h"

@@ -2,7 +2,6 @@
 // through the platform's read-only views and the public window queries.
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "platform/Introspection.h"
