@@ -300,8 +300,16 @@ void Session::collectGraveyard() {
 }
 
 void Session::afterRemoval(bool hadFocus, bool hadActive, HWND formerOwner) {
-    (void)hadFocus;
-    if (!hadActive || active_ != NULLHANDLE) return;
+    if (!hadActive) {
+        // The focus went with a part of the active frame: keys go to its
+        // client from now on.
+        if (hadFocus && focus_ == NULLHANDLE && active_ != NULLHANDLE) {
+            const HWND client = Frame::client(active_);
+            setFocus(client && isVisible(client) ? client : active_);
+        }
+        return;
+    }
+    if (active_ != NULLHANDLE) return;
     // The owner's frame takes over (a dialog gives the activation back to
     // the window that opened it), else the topmost visible frame.
     HWND next = topLevelOf(formerOwner);
@@ -428,7 +436,9 @@ void Session::onBecameVisible(HWND hwnd) {
 void Session::onBecameHidden(HWND hwnd) {
     if (capture_ && isAncestorOrSelf(hwnd, capture_)) capture_ = NULLHANDLE;
     const bool hadActive = active_ && isAncestorOrSelf(hwnd, active_);
-    if (focus_ && isAncestorOrSelf(hwnd, focus_)) setFocus(NULLHANDLE);
+    const bool hadFocus = focus_ && isAncestorOrSelf(hwnd, focus_);
+    if (hadFocus) setFocus(NULLHANDLE);
+    if (!hadActive) afterRemoval(hadFocus, false, NULLHANDLE);
     if (hadActive) {
         const Window* w = find(hwnd);
         const HWND owner = w ? w->owner : NULLHANDLE;

@@ -212,4 +212,16 @@ TEST_F(InputTest, DestroyingTheActiveDialogReactivatesItsOwner) {
     EXPECT_TRUE(pumpUntilIdle());
 }
 
+TEST_F(InputTest, HidingTheFocusWindowGivesTheFocusToTheClient) {
+    HWND client = NULLHANDLE;
+    frame({0, 0, 300, 300}, &client);
+    const HWND field = control(client, {10, 10, 50, 30});
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, field));
+    WinShowWindow(field, FALSE);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+    WinSetFocus(HWND_DESKTOP, field);
+    WinDestroyWindow(field);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+}
+
 }  // namespace
