@@ -210,11 +210,11 @@ std::optional<int> platformButton(Uint8 sdlButton) {
     }
 }
 
-// --- sound ---------------------------------------------------------------
+// --- probing the host ----------------------------------------------------
 
-// Sound libraries report a machine without sound on stderr while SDL probes
-// them (ALSA prints several lines). A beep there is silence, not an error,
-// so the probing is done with stderr pointed at /dev/null.
+// Host libraries report a missing display or sound device on stderr while
+// SDL probes them (ALSA prints several lines). For us that is an answer,
+// not an error, so the probing is done with stderr pointed at /dev/null.
 class StderrSilenced {
 public:
     StderrSilenced() {
@@ -351,7 +351,22 @@ std::unique_ptr<Backend> SdlBackend::create() {
     // of a small picture: tens of megabytes and a slower start.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    const bool driverChosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    {
+        // Probing for a display that is not there makes some client
+        // libraries complain on stderr; finding none is an answer, not an error.
+        const StderrSilenced quiet;
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    }
+    // Without a display SDL falls back to drawing into memory, where nobody
+    // would see the window. That is only wanted when asked for (tests).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool inMemory =
+        driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (inMemory && !driverChosen) {
+        SDL_Quit();
+        return nullptr;
+    }
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = scaleFor(usable.w, usable.h);

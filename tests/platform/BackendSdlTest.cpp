@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,16 @@ TEST_F(SdlBackendDummy, CreatesPresentsAndPollsWithoutADisplay) {
     EXPECT_TRUE(backend->waitEvents(events));
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().kind, Kind::Quit);
+}
+
+TEST(SdlBackendNoDisplay, CreateGivesNullRatherThanAnInvisibleWindow) {
+    // SDL would fall back to a window in memory; a console with direct
+    // rendering could really show one, so there the question does not arise.
+    if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "this machine can show a window without X";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(SdlBackend::create(), nullptr);
 }
 
 TEST_F(SdlBackendDummy, ANewBackendCanStartAfterTheLastOneEnded) {
