@@ -164,6 +164,8 @@ MRESULT Dialog::frameProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 ULONG Dialog::run(PVOID createParams, ULONG onQuit) {
+    // Whoever had the focus gets it back when the dialog is gone.
+    const HWND focusBefore = WinQueryFocus(HWND_DESKTOP);
     const HWND firstFocus = firstTabStop();
     const bool tookFocus = LONGFROMMR(WinSendMsg(frame_, WM_INITDLG, MPFROMHWND(firstFocus), createParams)) != 0;
 
@@ -203,6 +205,8 @@ ULONG Dialog::run(PVOID createParams, ULONG onQuit) {
     // Enabled again before the dialog goes, so the activation can return to it.
     if (disabledOwner) WinEnableWindow(ownerFrame, TRUE);
     WinDestroyWindow(frame_);
+    if (focusBefore != NULLHANDLE && WinIsWindowVisible(focusBefore) && WinIsWindowEnabled(focusBefore))
+        WinSetFocus(HWND_DESKTOP, focusBefore);
     return result;
 }
 

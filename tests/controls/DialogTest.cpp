@@ -113,6 +113,7 @@ protected:
                                         0, 0, 0, &owner);
         ASSERT_NE(ownerFrame, NULLHANDLE);
         WinSetWindowPos(ownerFrame, HWND_TOP, 20, 20, 600, 440, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+        WinSetFocus(HWND_DESKTOP, owner);
         pumpUntilIdle();
     }
     void TearDown() override {
@@ -194,9 +195,11 @@ TEST_F(DialogTest, ItemsArePlacedInDialogUnits) {
 TEST_F(DialogTest, IconStaticsTakeTheIconSizeAtTheirLowerLeftCorner) {
     RECTL frame{}, icon{};
     platform::Color ink = 0;
+    std::string font;
     script({[&] {
         frame = rectOf(dialog());
         icon = rectOf(itemOf(kTestIcon));
+        font = platform::presParam(itemOf(kTestIcon), PP_FONTNAMESIZE);
         ink = screen().pixel(icon.xLeft + 16, icon.yBottom + 16);
         key(VK_ESC);
     }});
@@ -206,6 +209,7 @@ TEST_F(DialogTest, IconStaticsTakeTheIconSizeAtTheirLowerLeftCorner) {
     EXPECT_EQ(icon.xRight - icon.xLeft, 32);
     EXPECT_EQ(icon.yTop - icon.yBottom, 32);
     EXPECT_EQ(ink, platform::kPalette[4]);
+    EXPECT_EQ(font, "8.Helv") << "items inherit the frame's font";
 }
 
 TEST_F(DialogTest, WithoutAProcedureOkDismissesWithItsId) {
@@ -324,8 +328,9 @@ TEST_F(DialogTest, ButtonClickReachesTheProcedureAsACommandThenDismisses) {
     EXPECT_EQ(source, LONGFROMMP(MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE)));
 }
 
-TEST_F(DialogTest, FrameRectangleClicksSendNothing) {
+TEST_F(DialogTest, ClicksOnStaticsSendNothingAndLeaveTheFocus) {
     std::vector<ULONG> commands;
+    ULONG focused = 0;
     Probe::handler() = [&](HWND, ULONG msg, MPARAM mp1, MPARAM) -> std::optional<MRESULT> {
         if (msg == WM_COMMAND) commands.push_back(SHORT1FROMMP(mp1));
         return std::nullopt;
@@ -335,9 +340,12 @@ TEST_F(DialogTest, FrameRectangleClicksSendNothing) {
         const RECTL f = rectOf(dialog());
         click({f.xLeft + 20, f.yBottom + 14});
         click({f.xLeft + 20, f.yBottom + 97});
-    }});
+        clickWindow(itemOf(202));  // the label "X:"
+    },
+            [&] { focused = focusId(); }});
     EXPECT_EQ(open(kCalcDialog), DID_CANCEL) << "ended by WM_QUIT when the script ran out";
     EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(focused, 206u);
 }
 
 TEST_F(DialogTest, EnterClicksTheDefaultButtonAndArrowsStayInTheGroup) {
@@ -380,14 +388,17 @@ TEST_F(DialogTest, AltMnemonicClicksItsButtonFromAnEntryField) {
 
 TEST_F(DialogTest, OwnerIsDisabledWhileOpenAndItsInputDropped) {
     bool enabledDuring = true;
-    int ownerClicks = 0;
+    int ownerClicks = 0, ownerPaints = 0;
     platform::testing::TestWindows::handlers()[owner] = [&](HWND, ULONG msg, MPARAM, MPARAM) -> std::optional<MRESULT> {
         ownerClicks += msg == WM_BUTTON1DOWN;
+        ownerPaints += msg == WM_PAINT;
         return std::nullopt;
     };
     script({
         [&] {
             enabledDuring = WinIsWindowEnabled(ownerFrame);
+            ownerPaints = 0;
+            WinInvalidateRegion(owner, NULLHANDLE, FALSE);  // still served: it repaints
             const RECTL r = rectOf(owner);
             click({r.xRight - 10, r.yTop - 10});  // outside the dialog, on the owner
         },
@@ -396,8 +407,10 @@ TEST_F(DialogTest, OwnerIsDisabledWhileOpenAndItsInputDropped) {
     EXPECT_EQ(open(kCalcDialog), DID_CANCEL);
     EXPECT_FALSE(enabledDuring);
     EXPECT_EQ(ownerClicks, 0);
+    EXPECT_GE(ownerPaints, 1);
     EXPECT_TRUE(WinIsWindowEnabled(ownerFrame));
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), ownerFrame);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), owner) << "the focus comes back to where it was";
 }
 
 TEST_F(DialogTest, QuitInsideTheLoopEndsTheDialogAndIsPostedAgain) {
