@@ -26,11 +26,21 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -38,7 +48,8 @@ namespace {
 // triangle.
 MRESULT traceClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-        case WM_ERASEBACKGROUND: return MRFROMLONG(TRUE);
+        case WM_ERASEBACKGROUND:
+            return MRFROMLONG(TRUE);
         case WM_PAINT: {
             static const POINTL pts[] = {{10, 12}, {107, 12}, {107, 140}, {10, 12}};
             RECTL r{};
@@ -48,7 +59,8 @@ MRESULT traceClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             WinEndPaint(hps);
             return nullptr;
         }
-        default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        default:
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 
@@ -57,7 +69,9 @@ MRESULT plainClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-MRESULT nothing(HWND, ULONG, MPARAM, MPARAM) { return nullptr; }
+MRESULT nothing(HWND, ULONG, MPARAM, MPARAM) {
+    return nullptr;
+}
 
 // A session with the main window and the trace window shown in it.
 struct Scene {
@@ -74,8 +88,8 @@ struct Scene {
         flags = FCF_DLGBORDER;
         trace = WinCreateStdWindow(main, 0, &flags, "BenchTrace", nullptr, 0, 0, 0, &traceClientWindow);
         WinSetWindowPos(trace, NULLHANDLE, 328, 8, 160, 208, SWP_SHOW | SWP_MOVE | SWP_SIZE);
-        target = WinCreateWindow(HWND_DESKTOP, "BenchNothing", "", 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP, 0, nullptr,
-                                 nullptr);
+        target = WinCreateWindow(HWND_DESKTOP, "BenchNothing", "", 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP, 0,
+                                 nullptr, nullptr);
         pump();
     }
     ~Scene() {
@@ -97,8 +111,8 @@ struct Scene {
 };
 
 void reportAllocations(benchmark::State& state, std::size_t before) {
-    state.counters["allocs/iter"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+                                                       benchmark::Counter::kAvgIterations);
 }
 
 // The OK button's repaint: the trace frame invalidated, its WM_PAINT with

@@ -7,9 +7,12 @@ namespace platform {
 
 MRESULT Desktop::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-        case WM_PAINT: return onPaint(hwnd);
-        case WM_CLOSE: return nullptr;  // the desktop is never closed
-        default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        case WM_PAINT:
+            return onPaint(hwnd);
+        case WM_CLOSE:
+            return nullptr;  // the desktop is never closed
+        default:
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 

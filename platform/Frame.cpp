@@ -24,7 +24,9 @@ RECTL rectOrEmpty(LONG l, LONG b, LONG r, LONG t) {
     return {l, b, r, t};
 }
 
-HWND childWithId(HWND frame, ULONG id) { return WinWindowFromID(frame, id); }
+HWND childWithId(HWND frame, ULONG id) {
+    return WinWindowFromID(frame, id);
+}
 }  // namespace
 
 LONG Frame::borderWidth(ULONG frameStyle) {
@@ -65,9 +67,12 @@ void Frame::layout(HWND frame) {
     const HWND title = childWithId(frame, FID_TITLEBAR);
     const HWND menu = childWithId(frame, FID_MENU);
     const HWND cl = childWithId(frame, FID_CLIENT);
-    const Layout l = computeLayout(w->style, w->cx, w->cy, sys != NULLHANDLE, title != NULLHANDLE, menu != NULLHANDLE);
+    const Layout l =
+        computeLayout(w->style, w->cx, w->cy, sys != NULLHANDLE, title != NULLHANDLE, menu != NULLHANDLE);
     auto place = [](HWND h, const RECTL& r) {
-        if (h) WinSetWindowPos(h, NULLHANDLE, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom, SWP_MOVE | SWP_SIZE);
+        if (h)
+            WinSetWindowPos(h, NULLHANDLE, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom,
+                            SWP_MOVE | SWP_SIZE);
     };
     place(sys, l.sysMenu);
     place(title, l.titleBar);
@@ -107,7 +112,8 @@ HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, P
     if (!frame) return NULLHANDLE;
     setWindowExtra(frame, std::make_unique<FrameExtra>(flags));
 
-    auto control = [&](const char* cls, ULONG id, std::string_view controlText, PVOID ctlData, ULONG controlStyle) {
+    auto control = [&](const char* cls, ULONG id, std::string_view controlText, PVOID ctlData,
+                       ULONG controlStyle) {
         CreateParams cp;
         cp.parent = frame;
         cp.className = cls;
@@ -120,7 +126,8 @@ HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, P
     };
     // Frame controls whose classes are not there (yet) are left out.
     if ((flags & FCF_SYSMENU) && s->findClass("SysMenu")) control("SysMenu", FID_SYSMENU, "", nullptr, 0);
-    if ((flags & FCF_TITLEBAR) && s->findClass("TitleBar")) control("TitleBar", FID_TITLEBAR, text, nullptr, 0);
+    if ((flags & FCF_TITLEBAR) && s->findClass("TitleBar"))
+        control("TitleBar", FID_TITLEBAR, text, nullptr, 0);
     if ((flags & FCF_MENU) && s->findClass("Menu"))
         if (const MenuTemplate* menu = ResourceRegistry::instance().menu(idResources))
             control("Menu", FID_MENU, "", const_cast<MenuTemplate*>(menu), 0);
@@ -143,14 +150,21 @@ HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, P
 
 MRESULT Frame::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-        case WM_PAINT: return onPaint(hwnd);
+        case WM_PAINT:
+            return onPaint(hwnd);
         case WM_COMMAND:
-        case WM_HELP: return onCommand(hwnd, msg, mp1, mp2);
-        case WM_SYSCOMMAND: return onSysCommand(hwnd, mp1);
-        case WM_CHAR: return onChar(hwnd, mp1, mp2);
-        case WM_SETWINDOWPARAMS: return onSetWindowParams(hwnd);
-        case WM_ACTIVATE: return onActivate(hwnd);
-        default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        case WM_HELP:
+            return onCommand(hwnd, msg, mp1, mp2);
+        case WM_SYSCOMMAND:
+            return onSysCommand(hwnd, mp1);
+        case WM_CHAR:
+            return onChar(hwnd, mp1, mp2);
+        case WM_SETWINDOWPARAMS:
+            return onSetWindowParams(hwnd);
+        case WM_ACTIVATE:
+            return onActivate(hwnd);
+        default:
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 

@@ -20,8 +20,8 @@ class Frame {
 public:
     static constexpr const char* kClassName = "Frame";
 
-    static constexpr LONG kDialogBorder = 4;   // FS_DLGBORDER, each side
-    static constexpr LONG kThinBorder = 1;     // FS_BORDER
+    static constexpr LONG kDialogBorder = 4;  // FS_DLGBORDER, each side
+    static constexpr LONG kThinBorder = 1;    // FS_BORDER
     static constexpr LONG kTitleBarHeight = 20;
     static constexpr LONG kSysMenuWidth = 20;  // square, at the left of the title bar
     static constexpr LONG kMenuBarHeight = 20;
@@ -29,8 +29,8 @@ public:
     static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
     // The body of WinCreateStdWindow.
-    static HWND createStandard(HWND parent, ULONG style, const ULONG* createFlags, PCSZ clientClass, PCSZ title,
-                               ULONG clientStyle, ULONG idResources, HWND* clientOut);
+    static HWND createStandard(HWND parent, ULONG style, const ULONG* createFlags, PCSZ clientClass,
+                               PCSZ title, ULONG clientStyle, ULONG idResources, HWND* clientOut);
 
     // Where the frame controls and the client go in a frame of the given
     // style and size, in frame coordinates. An absent control gets an
@@ -42,7 +42,8 @@ public:
         RECTL client{};
     };
     static LONG borderWidth(ULONG frameStyle);
-    static Layout computeLayout(ULONG frameStyle, LONG cx, LONG cy, bool hasSysMenu, bool hasTitleBar, bool hasMenu);
+    static Layout computeLayout(ULONG frameStyle, LONG cx, LONG cy, bool hasSysMenu, bool hasTitleBar,
+                                bool hasMenu);
     // Moves the FID_* children of a frame to their places.
     static void layout(HWND frame);
 

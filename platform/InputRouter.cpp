@@ -6,7 +6,9 @@
 namespace platform {
 
 namespace {
-USHORT asShort(LONG v) { return static_cast<USHORT>(static_cast<SHORT>(v)); }
+USHORT asShort(LONG v) {
+    return static_cast<USHORT>(static_cast<SHORT>(v));
+}
 constexpr USHORT kModifierMask = KC_SHIFT | KC_CTRL | KC_ALT;
 }  // namespace
 
@@ -14,11 +16,14 @@ std::optional<QMSG> InputRouter::translate(const InputEvent& e) const {
     switch (e.kind) {
         case InputEvent::Kind::MouseMove:
         case InputEvent::Kind::ButtonDown:
-        case InputEvent::Kind::ButtonUp: return translateMouse(e);
+        case InputEvent::Kind::ButtonUp:
+            return translateMouse(e);
         case InputEvent::Kind::KeyDown:
         case InputEvent::Kind::KeyUp:
-        case InputEvent::Kind::Char: return translateKey(e);
-        case InputEvent::Kind::Quit: return std::nullopt;
+        case InputEvent::Kind::Char:
+            return translateKey(e);
+        case InputEvent::Kind::Quit:
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -52,7 +57,8 @@ std::optional<QMSG> InputRouter::translateKey(const InputEvent& e) const {
     USHORT flags = 0;
     // Hosts report the space bar by its character; to the program it is
     // also the virtual key VK_SPACE (push buttons click on it).
-    const USHORT keyVk = (e.vk == VK_NONE && e.ch == ' ' && e.kind != InputEvent::Kind::Char) ? VK_SPACE : e.vk;
+    const USHORT keyVk =
+        (e.vk == VK_NONE && e.ch == ' ' && e.kind != InputEvent::Kind::Char) ? VK_SPACE : e.vk;
     USHORT vk = VK_NONE;
     switch (e.kind) {
         case InputEvent::Kind::KeyDown:
@@ -76,7 +82,8 @@ std::optional<QMSG> InputRouter::translateKey(const InputEvent& e) const {
             if (e.ch == 0) return std::nullopt;
             flags = KC_CHAR | mods;
             break;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
     QMSG m{};
     m.hwnd = target;

@@ -71,16 +71,22 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Session* s = Session::current();
     if (!s || !s->find(hwnd)) return nullptr;
     switch (msg) {
-        case WM_CLOSE: return defClose(hwnd);
-        case WM_PAINT: return defPaint(hwnd);
-        case WM_ERASEBACKGROUND: return MRFROMLONG(FALSE);
+        case WM_CLOSE:
+            return defClose(hwnd);
+        case WM_PAINT:
+            return defPaint(hwnd);
+        case WM_ERASEBACKGROUND:
+            return MRFROMLONG(FALSE);
         case WM_CHAR:
-        case WM_SYSCOMMAND: return passUp(hwnd, msg, mp1, mp2);
+        case WM_SYSCOMMAND:
+            return passUp(hwnd, msg, mp1, mp2);
         // A command ends with the window it was meant for: frames pass
         // theirs on to the client themselves, so passing it back up would
         // only bounce between the two.
         case WM_COMMAND:
-        case WM_HELP: return nullptr;
-        default: return nullptr;
+        case WM_HELP:
+            return nullptr;
+        default:
+            return nullptr;
     }
 }

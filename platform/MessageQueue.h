@@ -14,7 +14,9 @@ struct MessageFilter {
     ULONG first = 0;
     ULONG last = 0;  // first == last == 0: any message
 
-    bool acceptsMessage(ULONG msg) const { return (first == 0 && last == 0) || (msg >= first && msg <= last); }
+    bool acceptsMessage(ULONG msg) const {
+        return (first == 0 && last == 0) || (msg >= first && msg <= last);
+    }
 };
 
 class MessageQueue {

@@ -15,9 +15,13 @@ namespace {
 using i64 = std::int64_t;
 
 // Rounds n / d to the nearest integer, halves away from zero (d > 0).
-i64 roundedDiv(i64 n, i64 d) { return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d)); }
+i64 roundedDiv(i64 n, i64 d) {
+    return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d));
+}
 
-RECTL toDesktop(const RECTL& r, POINTL o) { return offsetRect(r, o.x, o.y); }
+RECTL toDesktop(const RECTL& r, POINTL o) {
+    return offsetRect(r, o.x, o.y);
+}
 }  // namespace
 
 PresentationSpace* PresentationSpace::fromHandle(HPS hps) {
@@ -25,7 +29,8 @@ PresentationSpace* PresentationSpace::fromHandle(HPS hps) {
     return s ? s->presentationSpace(hps) : nullptr;
 }
 
-PresentationSpace::PresentationSpace(HPS handle, HWND window, Surface& surface, POINTL origin, std::vector<RECTL> clip)
+PresentationSpace::PresentationSpace(HPS handle, HWND window, Surface& surface, POINTL origin,
+                                     std::vector<RECTL> clip)
     : handle_(handle), window_(window), surface_(&surface), origin_(origin), clip_(std::move(clip)) {}
 
 void PresentationSpace::plot(LONG x, LONG y, Color c) {
@@ -50,8 +55,10 @@ void PresentationSpace::line(POINTL a, POINTL b, Color c) {
         box.yTop = std::max(box.yTop, r.yTop);
     }
     // The box in window coordinates, inclusive.
-    const i64 minX = static_cast<i64>(box.xLeft) - origin_.x, maxX = static_cast<i64>(box.xRight) - 1 - origin_.x;
-    const i64 minY = static_cast<i64>(box.yBottom) - origin_.y, maxY = static_cast<i64>(box.yTop) - 1 - origin_.y;
+    const i64 minX = static_cast<i64>(box.xLeft) - origin_.x,
+              maxX = static_cast<i64>(box.xRight) - 1 - origin_.x;
+    const i64 minY = static_cast<i64>(box.yBottom) - origin_.y,
+              maxY = static_cast<i64>(box.yTop) - 1 - origin_.y;
 
     const i64 dx = static_cast<i64>(b.x) - a.x, dy = static_cast<i64>(b.y) - a.y;
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-void PresentationSpace::drawText(const RECTL& r, std::string_view cp850, ULONG dtFlags, const text::Font& font,
-                                 Color fg) {
+void PresentationSpace::drawText(const RECTL& r, std::string_view cp850, ULONG dtFlags,
+                                 const text::Font& font, Color fg) {
     if (isEmpty(r)) return;
     text::drawText(*surface_, clip_, offsetRect(r, origin_.x, origin_.y), cp850, dtFlags, font, fg);
 }

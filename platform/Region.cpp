@@ -16,8 +16,8 @@ RECTL intersect(const RECTL& a, const RECTL& b) {
 namespace {
 LONG saturatingAdd(LONG v, LONG d) {
     const std::int64_t s = static_cast<std::int64_t>(v) + d;
-    return static_cast<LONG>(std::clamp<std::int64_t>(s, std::numeric_limits<LONG>::min(),
-                                                      std::numeric_limits<LONG>::max()));
+    return static_cast<LONG>(
+        std::clamp<std::int64_t>(s, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 // Pushes the parts of r outside cut (up to four bands).
@@ -106,7 +106,8 @@ void Region::offset(LONG dx, LONG dy) {
 }
 
 bool Region::intersects(const RECTL& r) const {
-    return std::any_of(rects_.begin(), rects_.end(), [&](const RECTL& e) { return !isEmpty(intersect(e, r)); });
+    return std::any_of(rects_.begin(), rects_.end(),
+                       [&](const RECTL& e) { return !isEmpty(intersect(e, r)); });
 }
 
 bool Region::contains(LONG x, LONG y) const {

@@ -12,9 +12,13 @@
 namespace platform {
 
 // True when the rectangle covers no pixel (also for a malformed one).
-inline bool isEmpty(const RECTL& r) { return r.xRight <= r.xLeft || r.yTop <= r.yBottom; }
+inline bool isEmpty(const RECTL& r) {
+    return r.xRight <= r.xLeft || r.yTop <= r.yBottom;
+}
 // Malformed: right of left or top below bottom; such rectangles are ignored.
-inline bool isMalformed(const RECTL& r) { return r.xRight < r.xLeft || r.yTop < r.yBottom; }
+inline bool isMalformed(const RECTL& r) {
+    return r.xRight < r.xLeft || r.yTop < r.yBottom;
+}
 RECTL intersect(const RECTL& a, const RECTL& b);
 RECTL offsetRect(const RECTL& r, LONG dx, LONG dy);  // saturates instead of overflowing
 

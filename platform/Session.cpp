@@ -4,11 +4,11 @@
 #include <cassert>
 #include <limits>
 
+#include "platform/BuiltinClasses.h"
 #include "platform/Desktop.h"
 #include "platform/Frame.h"
 #include "platform/InputRouter.h"
 #include "platform/Palette.h"
-#include "platform/BuiltinClasses.h"
 
 namespace platform {
 
@@ -16,14 +16,24 @@ namespace {
 Session* g_current = nullptr;
 HAB g_lastHab = 0;
 
-LONG clampCoordinate(LONG v) { return std::clamp<LONG>(v, -Session::kMaxCoordinate - 1, Session::kMaxCoordinate); }
-LONG clampSize(LONG v) { return std::clamp<LONG>(v, 0, Session::kMaxCoordinate); }
+LONG clampCoordinate(LONG v) {
+    return std::clamp<LONG>(v, -Session::kMaxCoordinate - 1, Session::kMaxCoordinate);
+}
+LONG clampSize(LONG v) {
+    return std::clamp<LONG>(v, 0, Session::kMaxCoordinate);
+}
 
-constexpr std::uint16_t psSlotOf(HPS h) { return static_cast<std::uint16_t>(h & 0xFFFFu); }
-constexpr std::uint16_t psGenerationOf(HPS h) { return static_cast<std::uint16_t>(h >> 16); }
+constexpr std::uint16_t psSlotOf(HPS h) {
+    return static_cast<std::uint16_t>(h & 0xFFFFu);
+}
+constexpr std::uint16_t psGenerationOf(HPS h) {
+    return static_cast<std::uint16_t>(h >> 16);
+}
 }  // namespace
 
-Session* Session::current() { return g_current; }
+Session* Session::current() {
+    return g_current;
+}
 
 Session::Session(std::unique_ptr<Backend> backend)
     : backend_(std::move(backend)), surface_(kDesktopWidth, kDesktopHeight, kDesktopBackground) {
@@ -132,7 +142,8 @@ POINTL Session::desktopOrigin(HWND hwnd) const {
         x += w->x;
         y += w->y;
     }
-    constexpr std::int64_t lo = std::numeric_limits<LONG>::min() / 2, hi = std::numeric_limits<LONG>::max() / 2;
+    constexpr std::int64_t lo = std::numeric_limits<LONG>::min() / 2,
+                           hi = std::numeric_limits<LONG>::max() / 2;
     return {static_cast<LONG>(std::clamp(x, lo, hi)), static_cast<LONG>(std::clamp(y, lo, hi))};
 }
 
@@ -176,8 +187,7 @@ Region Session::visibleRegion(HWND hwnd, bool clipChildren) const {
 
 HWND Session::windowAt(POINTL p) const {
     const Window* w = &windows_.desktop();
-    if (!w->rect().xRight || p.x < 0 || p.y < 0 || p.x >= kDesktopWidth || p.y >= kDesktopHeight)
-        return NULLHANDLE;
+    if (p.x < 0 || p.y < 0 || p.x >= kDesktopWidth || p.y >= kDesktopHeight) return NULLHANDLE;
     POINTL local = p;
     for (;;) {
         const Window* hit = nullptr;
@@ -430,7 +440,8 @@ void Session::onBecameVisible(HWND hwnd) {
     const Window* w = find(hwnd);
     if (!w) return;
     // The first frame on screen starts out active, so typing reaches it.
-    if (w->parent == HWND_DESKTOP && active_ == NULLHANDLE && w->className == Frame::kClassName) activate(hwnd);
+    if (w->parent == HWND_DESKTOP && active_ == NULLHANDLE && w->className == Frame::kClassName)
+        activate(hwnd);
 }
 
 void Session::onBecameHidden(HWND hwnd) {
@@ -545,7 +556,9 @@ MRESULT Session::callProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return r;
 }
 
-MRESULT Session::send(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return callProcedure(hwnd, msg, mp1, mp2); }
+MRESULT Session::send(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    return callProcedure(hwnd, msg, mp1, mp2);
+}
 
 QMSG Session::makeMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) const {
     QMSG m{};
@@ -581,9 +594,12 @@ bool Session::nextMessage(QMSG& out, const MessageFilter& filter, bool wait, boo
         backend_->pollEvents(scratchEvents_);
         input_.insert(input_.end(), scratchEvents_.begin(), scratchEvents_.end());
         switch (takeInput(out, filter, remove)) {
-            case InputTake::Message: return true;
-            case InputTake::Consumed: continue;  // it may have posted (a quit)
-            case InputTake::Nothing: break;
+            case InputTake::Message:
+                return true;
+            case InputTake::Consumed:
+                continue;  // it may have posted (a quit)
+            case InputTake::Nothing:
+                break;
         }
         if (takePaint(out, filter)) return true;
         if (!wait) return false;
@@ -672,7 +688,8 @@ void Session::validateTree(Window& w, const RECTL& r, bool includeChildren) {
     w.update.subtract(r);
     if (!includeChildren) return;
     for (HWND c : w.children)
-        if (Window* cw = find(c)) validateTree(*cw, intersect(offsetRect(r, -cw->x, -cw->y), cw->rect()), true);
+        if (Window* cw = find(c))
+            validateTree(*cw, intersect(offsetRect(r, -cw->x, -cw->y), cw->rect()), true);
 }
 
 void Session::expose(HWND parent, const Region& desktopArea) {
@@ -761,7 +778,9 @@ bool Session::endPaint(HPS hps) {
     return true;
 }
 
-bool Session::releasePresentationSpace(HPS hps) { return endPaint(hps); }
+bool Session::releasePresentationSpace(HPS hps) {
+    return endPaint(hps);
+}
 
 PresentationSpace* Session::presentationSpace(HPS hps) {
     auto* s = findPsSlot(psSlots_, hps);

@@ -37,7 +37,7 @@ struct Window {
     // Position in the parent, lower-left origin.
     LONG x = 0, y = 0, cx = 0, cy = 0;
 
-    Region update;                 // window coordinates
+    Region update;                   // window coordinates
     std::uint64_t invalidSince = 0;  // invalidation order, for fair painting
     std::uint64_t createdSerial = 0;
 

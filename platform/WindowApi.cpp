@@ -12,7 +12,9 @@ using platform::Session;
 using platform::Window;
 
 namespace {
-Session* session() { return Session::current(); }
+Session* session() {
+    return Session::current();
+}
 Window* windowOf(HWND hwnd) {
     Session* s = session();
     return s ? s->find(hwnd == NULLHANDLE ? NULLHANDLE : hwnd) : nullptr;
@@ -58,8 +60,9 @@ BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyl
     return s->registerClass(pszClassName, pfnWndProc, flStyle) ? TRUE : FALSE;
 }
 
-HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx, LONG cy,
-                     HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams) {
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
+                     PVOID pPresParams) {
     Session* s = session();
     if (!s || !pszClass || hwndParent == NULLHANDLE) return NULLHANDLE;
     platform::CreateParams p;
@@ -79,11 +82,12 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     return s->createWindow(p);
 }
 
-HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
-                        ULONG styleClient, HMODULE /*hmod*/, ULONG idResources, HWND* phwndClient) {
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass,
+                        PCSZ pszTitle, ULONG styleClient, HMODULE /*hmod*/, ULONG idResources,
+                        HWND* phwndClient) {
     if (!session() || hwndParent == NULLHANDLE) return NULLHANDLE;
-    return platform::Frame::createStandard(hwndParent, flStyle, pflCreateFlags, pszClientClass, pszTitle, styleClient,
-                                           idResources, phwndClient);
+    return platform::Frame::createStandard(hwndParent, flStyle, pflCreateFlags, pszClientClass, pszTitle,
+                                           styleClient, idResources, phwndClient);
 }
 
 BOOL WinDestroyWindow(HWND hwnd) {
@@ -96,7 +100,9 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
     return s ? s->subclass(hwnd, pfnwp) : nullptr;
 }
 
-BOOL WinIsWindow(HAB /*hab*/, HWND hwnd) { return (hwnd != NULLHANDLE && windowOf(hwnd)) ? TRUE : FALSE; }
+BOOL WinIsWindow(HAB /*hab*/, HWND hwnd) {
+    return (hwnd != NULLHANDLE && windowOf(hwnd)) ? TRUE : FALSE;
+}
 
 BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
     Session* s = session();
@@ -143,13 +149,20 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd) {
         return p->children[static_cast<std::size_t>(index)];
     };
     switch (cmd) {
-        case QW_NEXT: return sibling(-1);
-        case QW_PREV: return sibling(+1);
-        case QW_TOP: return w->children.empty() ? NULLHANDLE : w->children.back();
-        case QW_BOTTOM: return w->children.empty() ? NULLHANDLE : w->children.front();
-        case QW_OWNER: return s->find(w->owner) ? w->owner : NULLHANDLE;
-        case QW_PARENT: return w->parent;
-        default: return NULLHANDLE;
+        case QW_NEXT:
+            return sibling(-1);
+        case QW_PREV:
+            return sibling(+1);
+        case QW_TOP:
+            return w->children.empty() ? NULLHANDLE : w->children.back();
+        case QW_BOTTOM:
+            return w->children.empty() ? NULLHANDLE : w->children.front();
+        case QW_OWNER:
+            return s->find(w->owner) ? w->owner : NULLHANDLE;
+        case QW_PARENT:
+            return w->parent;
+        default:
+            return NULLHANDLE;
     }
 }
 

@@ -23,7 +23,9 @@ const std::string* ownPresParam(const Window* w, ULONG id) {
 }
 }  // namespace
 
-const std::vector<BuiltinClass>& builtinClasses() { return registry(); }
+const std::vector<BuiltinClass>& builtinClasses() {
+    return registry();
+}
 
 void registerBuiltinClass(BuiltinClass cls) {
     if (!cls.name || !cls.procedure) return;

@@ -5,14 +5,20 @@
 namespace platform {
 
 namespace {
-constexpr std::uint16_t slotOf(HWND h) { return static_cast<std::uint16_t>(h & 0xFFFFu); }
-constexpr std::uint16_t generationOf(HWND h) { return static_cast<std::uint16_t>(h >> 16); }
+constexpr std::uint16_t slotOf(HWND h) {
+    return static_cast<std::uint16_t>(h & 0xFFFFu);
+}
+constexpr std::uint16_t generationOf(HWND h) {
+    return static_cast<std::uint16_t>(h >> 16);
+}
 constexpr HWND makeHandle(std::uint16_t slot, std::uint16_t generation) {
     return (static_cast<HWND>(generation) << 16) | slot;
 }
 }  // namespace
 
-WindowTable::WindowTable() : desktop_(std::make_unique<Window>()) { desktop_->handle = HWND_DESKTOP; }
+WindowTable::WindowTable() : desktop_(std::make_unique<Window>()) {
+    desktop_->handle = HWND_DESKTOP;
+}
 
 Window* WindowTable::find(HWND hwnd) {
     if (hwnd == HWND_DESKTOP) return desktop_.get();
@@ -24,7 +30,9 @@ Window* WindowTable::find(HWND hwnd) {
     return s.window.get();
 }
 
-const Window* WindowTable::find(HWND hwnd) const { return const_cast<WindowTable*>(this)->find(hwnd); }
+const Window* WindowTable::find(HWND hwnd) const {
+    return const_cast<WindowTable*>(this)->find(hwnd);
+}
 
 Window* WindowTable::allocate() {
     std::uint16_t slot;

@@ -32,8 +32,8 @@ protected:
         return r;
     }
     static MRESULT recordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-        if (msg == WM_CHAR || msg == WM_BUTTON1DOWN || msg == WM_BUTTON1UP || msg == WM_MOUSEMOVE || msg == WM_CLOSE ||
-            msg == WM_COMMAND)
+        if (msg == WM_CHAR || msg == WM_BUTTON1DOWN || msg == WM_BUTTON1UP || msg == WM_MOUSEMOVE ||
+            msg == WM_CLOSE || msg == WM_COMMAND)
             received().push_back({hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
         if (msg == WM_CLOSE) return nullptr;  // the tests keep running
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -41,14 +41,15 @@ protected:
 
     HWND frame(RECTL r, HWND* client) {
         ULONG flags = FCF_DLGBORDER;
-        const HWND f = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "InputTestClient", nullptr, 0, 0, 0, client);
+        const HWND f =
+            WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "InputTestClient", nullptr, 0, 0, 0, client);
         WinSetWindowPos(f, NULLHANDLE, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom,
                         SWP_MOVE | SWP_SIZE | SWP_SHOW);
         return f;
     }
     HWND control(HWND parent, RECTL r) {
-        return WinCreateWindow(parent, "InputTestControl", "", WS_VISIBLE, r.xLeft, r.yBottom, r.xRight - r.xLeft,
-                               r.yTop - r.yBottom, parent, HWND_TOP, 1, nullptr, nullptr);
+        return WinCreateWindow(parent, "InputTestControl", "", WS_VISIBLE, r.xLeft, r.yBottom,
+                               r.xRight - r.xLeft, r.yTop - r.yBottom, parent, HWND_TOP, 1, nullptr, nullptr);
     }
     void click(LONG x, LONG y) {
         headless().pushEvent({InputEvent::Kind::ButtonDown, x, y});
@@ -114,9 +115,8 @@ TEST_F(InputTest, ClickActivatesTheFrameAndFocusesWhatTakesTheFocus) {
     ASSERT_TRUE(pumpUntilIdle());
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), b);
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), button);
-    EXPECT_EQ(log.entries(),
-              (Entries{"a WM_ACTIVATE", "b WM_ACTIVATE", "clientB WM_SETFOCUS", "clientB WM_SETFOCUS",
-                       "button WM_SETFOCUS", "button WM_BUTTON1DOWN"}));
+    EXPECT_EQ(log.entries(), (Entries{"a WM_ACTIVATE", "b WM_ACTIVATE", "clientB WM_SETFOCUS",
+                                      "clientB WM_SETFOCUS", "button WM_SETFOCUS", "button WM_BUTTON1DOWN"}));
 
     click(300 + 150, 150);  // on the client: not a control, the client keeps the focus
     ASSERT_TRUE(pumpUntilIdle());
@@ -146,7 +146,7 @@ TEST_F(InputTest, KeysReachTheFocusWindowAsWmChar) {
     ASSERT_TRUE(pumpUntilIdle());
     ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), client);
     received().clear();
-    key(VK_NONE, 0, 'x');                                                  // followed by its character: dropped
+    key(VK_NONE, 0, 'x');  // followed by its character: dropped
     headless().pushEvent({InputEvent::Kind::Char, 0, 0, 1, VK_NONE, 0, 'x'});  // the character
     key(VK_TAB, KC_SHIFT);
     key(VK_NONE, KC_ALT, 'c');  // a chord has no character event of its own
@@ -201,8 +201,8 @@ TEST_F(InputTest, DestroyingTheActiveDialogReactivatesItsOwner) {
     HWND client = NULLHANDLE;
     const HWND main = frame({0, 0, 300, 300}, &client);
     ASSERT_TRUE(pumpUntilIdle());
-    const HWND dialog = WinCreateWindow(HWND_DESKTOP, "Frame", "", WS_VISIBLE | FS_DLGBORDER, 50, 50, 100, 100,
-                                        client, HWND_TOP, 200, nullptr, nullptr);
+    const HWND dialog = WinCreateWindow(HWND_DESKTOP, "Frame", "", WS_VISIBLE | FS_DLGBORDER, 50, 50, 100,
+                                        100, client, HWND_TOP, 200, nullptr, nullptr);
     const HWND field = control(dialog, {10, 10, 50, 30});
     WinSetFocus(HWND_DESKTOP, field);
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dialog);

@@ -101,13 +101,14 @@ TEST_F(MessageLoopTest, ProcedureMayDestroyItsOwnWindow) {
 TEST_F(MessageLoopTest, DestroyingInsideWmDestroyIsSafe) {
     HWND a = NULLHANDLE, b = NULLHANDLE;
     a = createWindow(HWND_DESKTOP, {0, 0, 100, 100});
-    b = createWindow(a, {0, 0, 10, 10}, WS_VISIBLE, [&](HWND, ULONG msg, MPARAM, MPARAM) -> std::optional<MRESULT> {
-        if (msg == WM_DESTROY) {
-            EXPECT_FALSE(WinDestroyWindow(a)) << "already on its way";
-            WinDestroyWindow(b);
-        }
-        return std::nullopt;
-    });
+    b = createWindow(a, {0, 0, 10, 10}, WS_VISIBLE,
+                     [&](HWND, ULONG msg, MPARAM, MPARAM) -> std::optional<MRESULT> {
+                         if (msg == WM_DESTROY) {
+                             EXPECT_FALSE(WinDestroyWindow(a)) << "already on its way";
+                             WinDestroyWindow(b);
+                         }
+                         return std::nullopt;
+                     });
     EXPECT_TRUE(WinDestroyWindow(a));
     EXPECT_FALSE(WinIsWindow(hab, a));
     EXPECT_FALSE(WinIsWindow(hab, b));
@@ -163,8 +164,9 @@ TEST_F(MessageLoopTest, BadInputGivesDefinedResults) {
     EXPECT_EQ(WinDispatchMsg(hab, nullptr), nullptr);
     EXPECT_EQ(WinSendMsg(NULLHANDLE, WM_USER, nullptr, nullptr), nullptr);
     EXPECT_FALSE(WinPostMsg(0x12340005u, WM_USER, nullptr, nullptr));
-    EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "NoSuchClass", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr, nullptr),
-              NULLHANDLE);
+    EXPECT_EQ(
+        WinCreateWindow(HWND_DESKTOP, "NoSuchClass", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr, nullptr),
+        NULLHANDLE);
     EXPECT_EQ(WinCreateWindow(0x55550001u, platform::testing::TestWindows::kClassName, "", 0, 0, 0, 1, 1, 0,
                               HWND_TOP, 0, nullptr, nullptr),
               NULLHANDLE);
@@ -177,7 +179,8 @@ TEST(SessionLifetime, NoSessionMeansNothingHappens) {
     ASSERT_EQ(platform::Session::current(), nullptr);
     QMSG m{};
     EXPECT_FALSE(WinGetMsg(1, &m, NULLHANDLE, 0, 0));
-    EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "X", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr, nullptr), NULLHANDLE);
+    EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "X", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr, nullptr),
+              NULLHANDLE);
     EXPECT_EQ(WinCreateMsgQueue(1, 0), NULLHANDLE);
     const HAB hab = WinInitialize(0);
     ASSERT_NE(hab, NULLHANDLE);

@@ -24,16 +24,19 @@ protected:
     // A client like the program's: asks for the erase and paints red.
     static MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         switch (msg) {
-            case WM_ERASEBACKGROUND: return MRFROMLONG(TRUE);
+            case WM_ERASEBACKGROUND:
+                return MRFROMLONG(TRUE);
             case WM_PAINT: {
                 RECTL r{};
                 const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
                 if (paintsRed())
-                    if (auto* ps = platform::PresentationSpace::fromHandle(hps)) ps->fillRect({0, 0, 4, 4}, kRed);
+                    if (auto* ps = platform::PresentationSpace::fromHandle(hps))
+                        ps->fillRect({0, 0, 4, 4}, kRed);
                 WinEndPaint(hps);
                 return nullptr;
             }
-            default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+            default:
+                return WinDefWindowProc(hwnd, msg, mp1, mp2);
         }
     }
     static bool& paintsRed() {

@@ -18,7 +18,8 @@ protected:
         PlatformFixture::SetUp();
         // Stand-ins for the frame controls, so that layout can be checked
         // without the real ones.
-        for (PCSZ cls : {"TitleBar", "SysMenu", "Menu"}) ASSERT_TRUE(WinRegisterClass(hab, cls, WinDefWindowProc, 0, 0));
+        for (PCSZ cls : {"TitleBar", "SysMenu", "Menu"})
+            ASSERT_TRUE(WinRegisterClass(hab, cls, WinDefWindowProc, 0, 0));
         ASSERT_TRUE(WinRegisterClass(hab, "PosTestClient", WinDefWindowProc, CS_SIZEREDRAW, 0));
         if (!platform::ResourceRegistry::instance().menu(9300)) {
             platform::MenuTemplate menu;
@@ -46,7 +47,8 @@ protected:
 TEST_F(WindowPosTest, StandardWindowLikeTheMainWindow) {
     ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_DLGBORDER | FCF_SHELLPOSITION;
     HWND client = NULLHANDLE;
-    const HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "PosTestClient", "Calcul", 0, 0, 9300, &client);
+    const HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "PosTestClient", "Calcul", 0, 0, 9300, &client);
     ASSERT_NE(frame, NULLHANDLE);
     ASSERT_NE(client, NULLHANDLE);
     EXPECT_FALSE(WinIsWindowVisible(frame)) << "created invisible";
@@ -92,9 +94,9 @@ TEST_F(WindowPosTest, TraceWindowInsideTheMainFrame) {
     expectRect(rectIn(trace), 398, 108, 558, 316);
     expectRect(rectIn(traceClient), 402, 112, 554, 312);
     ASSERT_TRUE(pumpUntilIdle());
-    EXPECT_EQ(log.entries(), (Entries{"client WM_SIZE", "client WM_MOVE", "trace WM_SIZE", "trace WM_MOVE",
-                                      "trace WM_SHOW", "trace WM_PAINT", "client WM_ERASEBACKGROUND",
-                                      "client WM_PAINT"}));
+    EXPECT_EQ(log.entries(),
+              (Entries{"client WM_SIZE", "client WM_MOVE", "trace WM_SIZE", "trace WM_MOVE", "trace WM_SHOW",
+                       "trace WM_PAINT", "client WM_ERASEBACKGROUND", "client WM_PAINT"}));
 
     // Only what the flags name changes: SWP_HIDE with a size leaves the size.
     log.clear();
@@ -113,7 +115,8 @@ TEST_F(WindowPosTest, ResizingAWindowWithoutSizeRedrawPaintsOnlyWhatItGained) {
     const HWND w = createWindow(HWND_DESKTOP, {0, 0, 50, 50});
     ASSERT_TRUE(pumpUntilIdle());
     RECTL painted{};
-    platform::testing::TestWindows::handlers()[w] = [&](HWND h, ULONG msg, MPARAM, MPARAM) -> std::optional<MRESULT> {
+    platform::testing::TestWindows::handlers()[w] = [&](HWND h, ULONG msg, MPARAM,
+                                                        MPARAM) -> std::optional<MRESULT> {
         if (msg != WM_PAINT) return std::nullopt;
         WinEndPaint(WinBeginPaint(h, NULLHANDLE, &painted));
         return nullptr;

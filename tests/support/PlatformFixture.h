@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +24,8 @@ namespace platform::testing {
 inline std::string messageName(ULONG msg) {
     switch (msg) {
 #define CALCUL_MSG(m) \
-    case m: return #m;
+    case m:           \
+        return #m;
         CALCUL_MSG(WM_NULL)
         CALCUL_MSG(WM_CREATE)
         CALCUL_MSG(WM_DESTROY)
@@ -54,7 +55,8 @@ inline std::string messageName(ULONG msg) {
         CALCUL_MSG(WM_MENUSELECT)
         CALCUL_MSG(WM_MENUEND)
 #undef CALCUL_MSG
-        default: return "msg#" + std::to_string(msg);
+        default:
+            return "msg#" + std::to_string(msg);
     }
 }
 
@@ -131,8 +133,8 @@ protected:
     HWND createWindow(HWND parent, RECTL r, ULONG style = WS_VISIBLE, TestWindows::Handler handler = {},
                       ULONG id = 0) {
         const HWND h = WinCreateWindow(parent, TestWindows::kClassName, "", style, r.xLeft, r.yBottom,
-                                       r.xRight - r.xLeft, r.yTop - r.yBottom, NULLHANDLE, HWND_TOP, id, nullptr,
-                                       nullptr);
+                                       r.xRight - r.xLeft, r.yTop - r.yBottom, NULLHANDLE, HWND_TOP, id,
+                                       nullptr, nullptr);
         if (h && handler) TestWindows::handlers()[h] = std::move(handler);
         return h;
     }
