@@ -142,7 +142,8 @@ std::optional<double> runChild(const char* mode) {
     }
     std::string out;
     char buffer[64];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -164,11 +165,15 @@ void freshProcessCase(benchmark::State& state, const char* mode) {
 }
 
 // The first dialog of a run: faces opened and every glyph rendered on the way.
-void BM_DialogShow_FirstOfRun(benchmark::State& state) { freshProcessCase(state, "first"); }
+void BM_DialogShow_FirstOfRun(benchmark::State& state) {
+    freshProcessCase(state, "first");
+}
 BENCHMARK(BM_DialogShow_FirstOfRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Faces already open, glyph cache still empty.
-void BM_DialogShow_ColdGlyphCache(benchmark::State& state) { freshProcessCase(state, "fonts-loaded"); }
+void BM_DialogShow_ColdGlyphCache(benchmark::State& state) {
+    freshProcessCase(state, "fonts-loaded");
+}
 BENCHMARK(BM_DialogShow_ColdGlyphCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // --- in this process, everything warm ----------------------------------------------
@@ -196,8 +201,8 @@ BENCHMARK(BM_DialogShow_Again)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // it reaches its 32-character limit.
 void BM_TypeCharacterIntoEntryField(benchmark::State& state) {
     SessionScope session;
-    std::optional<platform::Dialog::Built> built =
-        platform::Dialog::build(HWND_DESKTOP, HWND_DESKTOP, nullptr, *platform::ResourceRegistry::instance().dialog(kCalcDialog));
+    std::optional<platform::Dialog::Built> built = platform::Dialog::build(
+        HWND_DESKTOP, HWND_DESKTOP, nullptr, *platform::ResourceRegistry::instance().dialog(kCalcDialog));
     if (!built) {
         state.SkipWithError("the dialog could not be built");
         return;

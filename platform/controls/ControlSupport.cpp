@@ -22,19 +22,26 @@ std::string windowText(HWND hwnd) {
     return std::string(buffer.data(), static_cast<std::size_t>(got > 0 ? got : 0));
 }
 
-const text::Font& windowFont(HWND hwnd) { return text::Font::fromPresParam(presParam(hwnd, PP_FONTNAMESIZE)); }
+const text::Font& windowFont(HWND hwnd) {
+    return text::Font::fromPresParam(presParam(hwnd, PP_FONTNAMESIZE));
+}
 
 HWND notifyTarget(HWND hwnd) {
     const HWND owner = WinQueryWindow(hwnd, QW_OWNER);
     return owner != NULLHANDLE ? owner : WinQueryWindow(hwnd, QW_PARENT);
 }
 
-bool hasFocus(HWND hwnd) { return hwnd != NULLHANDLE && WinQueryFocus(HWND_DESKTOP) == hwnd; }
+bool hasFocus(HWND hwnd) {
+    return hwnd != NULLHANDLE && WinQueryFocus(HWND_DESKTOP) == hwnd;
+}
 
-bool isClass(HWND hwnd, std::string_view className) { return introspect::className(hwnd) == className; }
+bool isClass(HWND hwnd, std::string_view className) {
+    return introspect::className(hwnd) == className;
+}
 
 void postButtonCommand(HWND button, bool byMouse) {
-    WinPostMsg(notifyTarget(button), WM_COMMAND, MPFROMSHORT(static_cast<USHORT>(WinQueryWindowUShortId(button))),
+    WinPostMsg(notifyTarget(button), WM_COMMAND,
+               MPFROMSHORT(static_cast<USHORT>(WinQueryWindowUShortId(button))),
                MPFROM2SHORT(CMDSRC_PUSHBUTTON, byMouse ? TRUE : FALSE));
 }
 
@@ -59,7 +66,9 @@ RECTL insetRect(const RECTL& r, LONG dx, LONG dy) {
     return out;
 }
 
-bool pointInRect(const RECTL& r, LONG x, LONG y) { return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop; }
+bool pointInRect(const RECTL& r, LONG x, LONG y) {
+    return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
+}
 
 char lowerCp850(char c) {
     if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');

@@ -33,10 +33,14 @@ LONG clampToLong(std::int64_t v) {
 
 const char* classFor(DialogItemKind kind) {
     switch (kind) {
-        case DialogItemKind::EntryField: return EntryField::className();
-        case DialogItemKind::Static: return StaticText::className();
-        case DialogItemKind::PushButton: return PushButton::className();
-        case DialogItemKind::Frame: return nullptr;
+        case DialogItemKind::EntryField:
+            return EntryField::className();
+        case DialogItemKind::Static:
+            return StaticText::className();
+        case DialogItemKind::PushButton:
+            return PushButton::className();
+        case DialogItemKind::Frame:
+            return nullptr;
     }
     return nullptr;
 }
@@ -53,12 +57,17 @@ RECTL windowRectFor(const DialogItemTemplate& item) {
 
 }  // namespace
 
-LONG Dialog::unitsToPixelsX(LONG units) { return clampToLong(static_cast<std::int64_t>(units) * 3 / 2); }
-LONG Dialog::unitsToPixelsY(LONG units) { return clampToLong(static_cast<std::int64_t>(units) * 2); }
+LONG Dialog::unitsToPixelsX(LONG units) {
+    return clampToLong(static_cast<std::int64_t>(units) * 3 / 2);
+}
+LONG Dialog::unitsToPixelsY(LONG units) {
+    return clampToLong(static_cast<std::int64_t>(units) * 2);
+}
 
 RECTL Dialog::itemRect(const DialogItemTemplate& item) {
     const LONG x = unitsToPixelsX(item.x), y = unitsToPixelsY(item.y);
-    const LONG cx = unitsToPixelsX(std::max<LONG>(item.cx, 0)), cy = unitsToPixelsY(std::max<LONG>(item.cy, 0));
+    const LONG cx = unitsToPixelsX(std::max<LONG>(item.cx, 0)),
+               cy = unitsToPixelsY(std::max<LONG>(item.cy, 0));
     return {x, y, clampToLong(std::int64_t{x} + cx), clampToLong(std::int64_t{y} + cy)};
 }
 
@@ -80,7 +89,8 @@ HWND Dialog::createFrame(HWND parent, HWND owner, const DialogItemTemplate& fram
     fp.cy = rect.yTop - rect.yBottom;
     fp.owner = owner;
     fp.id = frame.id;
-    fp.presParams = frame.presParams.empty() ? nullptr : const_cast<std::vector<PresParam>*>(&frame.presParams);
+    fp.presParams =
+        frame.presParams.empty() ? nullptr : const_cast<std::vector<PresParam>*>(&frame.presParams);
     const HWND hwnd = s->createWindow(fp);
     if (!hwnd) return NULLHANDLE;
     setWindowExtra(hwnd, std::make_unique<FrameExtra>(frame.frameFlags));
@@ -102,7 +112,8 @@ HWND Dialog::createFrame(HWND parent, HWND owner, const DialogItemTemplate& fram
     return s->find(hwnd) ? hwnd : NULLHANDLE;
 }
 
-std::optional<Dialog::Built> Dialog::build(HWND parent, HWND owner, PFNWP procedure, const DialogTemplate& t) {
+std::optional<Dialog::Built> Dialog::build(HWND parent, HWND owner, PFNWP procedure,
+                                           const DialogTemplate& t) {
     Built built;
     built.frame = createFrame(parent, owner, t.frame, itemRect(t.frame));
     if (!built.frame) return std::nullopt;
@@ -117,7 +128,8 @@ std::optional<Dialog::Built> Dialog::build(HWND parent, HWND owner, PFNWP proced
         // Siblings above a window cut it out of its parent's picture, and a
         // frame rectangle encloses other items: frame rectangles go to the
         // bottom, everything else stacks in template order above them.
-        const bool frameRect = item.kind == DialogItemKind::Static && (item.style & SS_KINDMASK) == SS_FGNDFRAME;
+        const bool frameRect =
+            item.kind == DialogItemKind::Static && (item.style & SS_KINDMASK) == SS_FGNDFRAME;
         const HWND h = WinCreateWindow(
             built.frame, cls, item.text.c_str(), item.style, r.xLeft, r.yBottom, r.xRight - r.xLeft,
             r.yTop - r.yBottom, built.frame, frameRect ? HWND_BOTTOM : HWND_TOP, item.id, nullptr,
@@ -148,7 +160,9 @@ Dialog* Dialog::find(HWND frame) {
     return nullptr;
 }
 
-HWND Dialog::firstTabStop() const { return DialogNavigation::nextTabStop(items_, NULLHANDLE, false); }
+HWND Dialog::firstTabStop() const {
+    return DialogNavigation::nextTabStop(items_, NULLHANDLE, false);
+}
 
 void Dialog::dismiss(ULONG result) {
     result_ = result;
@@ -167,7 +181,8 @@ ULONG Dialog::run(PVOID createParams, ULONG onQuit) {
     // Whoever had the focus gets it back when the dialog is gone.
     const HWND focusBefore = WinQueryFocus(HWND_DESKTOP);
     const HWND firstFocus = firstTabStop();
-    const bool tookFocus = LONGFROMMR(WinSendMsg(frame_, WM_INITDLG, MPFROMHWND(firstFocus), createParams)) != 0;
+    const bool tookFocus =
+        LONGFROMMR(WinSendMsg(frame_, WM_INITDLG, MPFROMHWND(firstFocus), createParams)) != 0;
 
     Session* s = Session::current();
     if (!s || !s->find(frame_)) return dismissed_ ? result_ : DID_ERROR;
@@ -216,7 +231,8 @@ ULONG Dialog::run(PVOID createParams, ULONG onQuit) {
 
 using platform::Dialog;
 
-ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULONG idDlg, PVOID pCreateParams) {
+ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULONG idDlg,
+                PVOID pCreateParams) {
     if (!platform::Session::current()) return DID_ERROR;
     const platform::DialogTemplate* t = platform::ResourceRegistry::instance().dialog(idDlg);
     if (!t) return DID_ERROR;

@@ -18,10 +18,16 @@ std::ptrdiff_t indexOf(std::span<const HWND> items, HWND h) {
     return -1;
 }
 
-bool has(HWND h, ULONG bits) { return (controls::windowStyle(h) & bits) != 0; }
+bool has(HWND h, ULONG bits) {
+    return (controls::windowStyle(h) & bits) != 0;
+}
 
-bool isButton(HWND h) { return controls::isClass(h, PushButton::className()); }
-bool isEntryField(HWND h) { return controls::isClass(h, EntryField::className()); }
+bool isButton(HWND h) {
+    return controls::isClass(h, PushButton::className());
+}
+bool isEntryField(HWND h) {
+    return controls::isClass(h, EntryField::className());
+}
 
 void focus(HWND h) {
     if (h != NULLHANDLE) WinSetFocus(HWND_DESKTOP, h);
@@ -33,7 +39,8 @@ void focus(HWND h) {
 // first tab stop can be found while the dialog is still hidden.
 bool DialogNavigation::canFocus(HWND item) {
     const ULONG style = controls::windowStyle(item);
-    return (style & WS_VISIBLE) && !(style & WS_DISABLED) && !controls::isClass(item, StaticText::className());
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED) &&
+           !controls::isClass(item, StaticText::className());
 }
 
 HWND DialogNavigation::nextTabStop(std::span<const HWND> items, HWND from, bool backwards) {
@@ -131,7 +138,8 @@ bool DialogNavigation::onChar(HWND dialog, std::span<const HWND> items, MPARAM m
                 pressDefault(items);
                 return true;
             case VK_ESC:
-                WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+                WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL),
+                           MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
                 return true;
             default:
                 return false;

@@ -17,7 +17,9 @@ namespace {
 
 const bool registered = (registerBuiltinClass({"EntryField", &EntryField::procedure, CS_FOCUSABLE}), true);
 
-LONG pointX(MPARAM mp) { return static_cast<SHORT>(SHORT1FROMMP(mp)); }
+LONG pointX(MPARAM mp) {
+    return static_cast<SHORT>(SHORT1FROMMP(mp));
+}
 
 Backend* backend() {
     Session* s = Session::current();
@@ -137,10 +139,22 @@ bool EntryField::onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 
     if ((flags & KC_VIRTUALKEY) && !alt) {
         switch (SHORT2FROMMP(mp2)) {
-            case VK_LEFT: e.moveLeft(shift); s->refresh(hwnd); return true;
-            case VK_RIGHT: e.moveRight(shift); s->refresh(hwnd); return true;
-            case VK_HOME: e.moveHome(shift); s->refresh(hwnd); return true;
-            case VK_END: e.moveEnd(shift); s->refresh(hwnd); return true;
+            case VK_LEFT:
+                e.moveLeft(shift);
+                s->refresh(hwnd);
+                return true;
+            case VK_RIGHT:
+                e.moveRight(shift);
+                s->refresh(hwnd);
+                return true;
+            case VK_HOME:
+                e.moveHome(shift);
+                s->refresh(hwnd);
+                return true;
+            case VK_END:
+                e.moveEnd(shift);
+                s->refresh(hwnd);
+                return true;
             case VK_BACKSPACE:
                 if (e.backspace()) s->commit(hwnd);
                 return true;
@@ -331,7 +345,8 @@ void EntryField::paint(HWND hwnd) {
     const EntryFieldEditor& e = s->editor_;
     if (focused && e.hasSelection()) {
         const std::size_t a = e.selectionStart(), b = e.selectionEnd();
-        fillWithin(*ps, {xAt(a), lineBottom, xAt(b), lineBottom + m.height}, area, controls::kSelectionBackground);
+        fillWithin(*ps, {xAt(a), lineBottom, xAt(b), lineBottom + m.height}, area,
+                   controls::kSelectionBackground);
         font.drawString(ps->surface(), clip, xAt(a) + origin.x, baseline + origin.y, text.substr(a, b - a),
                         controls::kSelectionText);
     }
@@ -340,8 +355,10 @@ void EntryField::paint(HWND hwnd) {
         if (e.insertMode()) {
             fillWithin(*ps, {cx - 1, lineBottom, cx, lineBottom + m.height}, area, kWindowText);
         } else {
-            const LONG width = e.cursor() < text.size() ? font.textWidth(text.substr(e.cursor(), 1)) : m.averageWidth;
-            fillWithin(*ps, {cx, lineBottom, cx + std::max<LONG>(width, 2), lineBottom + 2}, area, kWindowText);
+            const LONG width =
+                e.cursor() < text.size() ? font.textWidth(text.substr(e.cursor(), 1)) : m.averageWidth;
+            fillWithin(*ps, {cx, lineBottom, cx + std::max<LONG>(width, 2), lineBottom + 2}, area,
+                       kWindowText);
         }
     }
     WinEndPaint(hps);

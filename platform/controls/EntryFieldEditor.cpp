@@ -13,17 +13,27 @@ std::string EntryFieldEditor::selectedText() const {
     return text_.substr(selectionStart(), selectionEnd() - selectionStart());
 }
 
-void EntryFieldEditor::collapseTo(std::size_t position) { cursor_ = anchor_ = std::min(position, text_.size()); }
+void EntryFieldEditor::collapseTo(std::size_t position) {
+    cursor_ = anchor_ = std::min(position, text_.size());
+}
 
 void EntryFieldEditor::moveTo(std::size_t position, bool extend) {
     cursor_ = std::min(position, text_.size());
     if (!extend) anchor_ = cursor_;
 }
 
-void EntryFieldEditor::moveLeft(bool extend) { moveTo(cursor_ == 0 ? 0 : cursor_ - 1, extend); }
-void EntryFieldEditor::moveRight(bool extend) { moveTo(cursor_ + 1, extend); }
-void EntryFieldEditor::moveHome(bool extend) { moveTo(0, extend); }
-void EntryFieldEditor::moveEnd(bool extend) { moveTo(text_.size(), extend); }
+void EntryFieldEditor::moveLeft(bool extend) {
+    moveTo(cursor_ == 0 ? 0 : cursor_ - 1, extend);
+}
+void EntryFieldEditor::moveRight(bool extend) {
+    moveTo(cursor_ + 1, extend);
+}
+void EntryFieldEditor::moveHome(bool extend) {
+    moveTo(0, extend);
+}
+void EntryFieldEditor::moveEnd(bool extend) {
+    moveTo(text_.size(), extend);
+}
 
 void EntryFieldEditor::selectAll() {
     anchor_ = 0;

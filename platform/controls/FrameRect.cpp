@@ -4,6 +4,8 @@
 
 namespace platform {
 
-void FrameRect::paint(PresentationSpace& ps, const RECTL& r) { ps.frameRect(r, kWindowText); }
+void FrameRect::paint(PresentationSpace& ps, const RECTL& r) {
+    ps.frameRect(r, kWindowText);
+}
 
 }  // namespace platform

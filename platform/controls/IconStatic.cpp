@@ -7,7 +7,8 @@ namespace platform {
 void IconStatic::paint(PresentationSpace& ps, const RECTL& r, ULONG iconId) {
     ps.fillRect(r, kDialogBackground);
     // Looked up at every paint: the registry may grow and move its icons.
-    if (const IconTemplate* icon = ResourceRegistry::instance().icon(iconId)) ps.drawIcon({r.xLeft, r.yBottom}, *icon);
+    if (const IconTemplate* icon = ResourceRegistry::instance().icon(iconId))
+        ps.drawIcon({r.xLeft, r.yBottom}, *icon);
 }
 
 }  // namespace platform

@@ -26,9 +26,12 @@ struct ButtonSpec {
 
 std::vector<ButtonSpec> buttonsFor(ULONG style) {
     switch (style & kButtonKinds) {
-        case MB_YESNO: return {{"~Oui", MBID_YES}, {"~Non", MBID_NO}};
-        case MB_OKCANCEL: return {{"OK", MBID_OK}, {"Annuler", MBID_CANCEL}};
-        default: return {{"OK", MBID_OK}};  // MB_OK, and any style we do not know
+        case MB_YESNO:
+            return {{"~Oui", MBID_YES}, {"~Non", MBID_NO}};
+        case MB_OKCANCEL:
+            return {{"OK", MBID_OK}, {"Annuler", MBID_CANCEL}};
+        default:
+            return {{"OK", MBID_OK}};  // MB_OK, and any style we do not know
     }
 }
 
@@ -41,6 +44,7 @@ void ensureIconRegistered() {
 
 IconTemplate MessageBox::questionIcon() {
     // A white question mark on a blue disc with a dark-blue rim.
+    // clang-format off
     static const char* const rows[IconTemplate::kSize] = {
         "................................",
         "...........9999999999...........",
@@ -75,6 +79,7 @@ IconTemplate MessageBox::questionIcon() {
         "...........9999999999...........",
         "................................",
     };
+    // clang-format on
     return iconFromPicture(kQuestionIconId, rows);
 }
 
@@ -94,20 +99,22 @@ ULONG MessageBox::show(HWND parent, HWND owner, std::string_view text, std::stri
     const std::vector<ButtonSpec> buttons = buttonsFor(style);
     LONG buttonWidth = kMinButtonWidth;
     for (const ButtonSpec& b : buttons)
-        buttonWidth = std::max<LONG>(buttonWidth, font.textWidth(text::stripMnemonic(b.text).text) + 2 * kPad);
+        buttonWidth =
+            std::max<LONG>(buttonWidth, font.textWidth(text::stripMnemonic(b.text).text) + 2 * kPad);
     const auto buttonCount = static_cast<LONG>(buttons.size());
     const LONG buttonsWidth = buttonCount * buttonWidth + (buttonCount - 1) * kButtonGap;
 
     const LONG border = Frame::kDialogBorder;
     const LONG iconPart = withIcon ? IconStatic::kSize + kPad : 0;
-    const LONG innerWidth = std::max({iconPart + textWidth, buttonsWidth, font.textWidth(caption) + 2 * kPad});
+    const LONG innerWidth =
+        std::max({iconPart + textWidth, buttonsWidth, font.textWidth(caption) + 2 * kPad});
     const LONG cx = std::min<LONG>(innerWidth + 2 * kPad + 2 * border, Session::kDesktopWidth);
 
     const LONG fixedHeight = 2 * border + Frame::kTitleBarHeight + 3 * kPad + kButtonHeight;
     // A text too long for the desktop is cut; the static clips what is left.
     const LONG maxTextHeight = std::max<LONG>(Session::kDesktopHeight - fixedHeight, lineHeight);
-    const LONG textHeight =
-        std::min<LONG>(lineHeight * static_cast<LONG>(std::min<std::size_t>(lines.size(), 1000)), maxTextHeight);
+    const LONG textHeight = std::min<LONG>(
+        lineHeight * static_cast<LONG>(std::min<std::size_t>(lines.size(), 1000)), maxTextHeight);
     const LONG contentHeight = std::max(textHeight, withIcon ? IconStatic::kSize : 0);
     const LONG cy = fixedHeight + contentHeight;
 
@@ -130,25 +137,26 @@ ULONG MessageBox::show(HWND parent, HWND owner, std::string_view text, std::stri
     const LONG left = border + kPad;
     if (withIcon) {
         const LONG iconY = contentBottom + (contentHeight - IconStatic::kSize) / 2;
-        if (const HWND h = WinCreateWindow(hwnd, StaticText::className(), "", WS_VISIBLE | WS_GROUP | SS_ICON, left,
-                                           iconY, IconStatic::kSize, IconStatic::kSize, hwnd, HWND_TOP,
+        if (const HWND h = WinCreateWindow(hwnd, StaticText::className(), "", WS_VISIBLE | WS_GROUP | SS_ICON,
+                                           left, iconY, IconStatic::kSize, IconStatic::kSize, hwnd, HWND_TOP,
                                            kQuestionIconId, nullptr, nullptr))
             items.push_back(h);
     }
     const std::string textCopy(text);
     if (const HWND h = WinCreateWindow(hwnd, StaticText::className(), textCopy.c_str(),
                                        WS_VISIBLE | WS_GROUP | SS_TEXT | DT_WORDBREAK, left + iconPart,
-                                       contentBottom + (contentHeight - textHeight) / 2, textWidth, textHeight,
-                                       hwnd, HWND_TOP, kNoId, nullptr, nullptr))
+                                       contentBottom + (contentHeight - textHeight) / 2, textWidth,
+                                       textHeight, hwnd, HWND_TOP, kNoId, nullptr, nullptr))
         items.push_back(h);
 
     LONG buttonX = (cx - buttonsWidth) / 2;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         // The first button is the default one and starts its group.
-        const ULONG buttonStyle = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == 0 ? (WS_GROUP | BS_DEFAULT) : 0);
-        if (const HWND h = WinCreateWindow(hwnd, PushButton::className(), buttons[i].text, buttonStyle, buttonX,
-                                           buttonY, buttonWidth, kButtonHeight, hwnd, HWND_TOP, buttons[i].id,
-                                           nullptr, nullptr))
+        const ULONG buttonStyle =
+            WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == 0 ? (WS_GROUP | BS_DEFAULT) : 0);
+        if (const HWND h =
+                WinCreateWindow(hwnd, PushButton::className(), buttons[i].text, buttonStyle, buttonX, buttonY,
+                                buttonWidth, kButtonHeight, hwnd, HWND_TOP, buttons[i].id, nullptr, nullptr))
             items.push_back(h);
         buttonX += buttonWidth + kButtonGap;
     }
@@ -178,7 +186,8 @@ MRESULT MessageBox::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace platform
 
-ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle) {
-    return platform::MessageBox::show(hwndParent, hwndOwner, pszText ? pszText : "", pszCaption ? pszCaption : "",
-                                      idWindow, flStyle);
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
+                    ULONG flStyle) {
+    return platform::MessageBox::show(hwndParent, hwndOwner, pszText ? pszText : "",
+                                      pszCaption ? pszCaption : "", idWindow, flStyle);
 }

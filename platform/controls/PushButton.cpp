@@ -145,7 +145,8 @@ void PushButton::paint(HWND hwnd) {
 
         const RECTL face = controls::insetRect(inner, kBevel, kBevel);
         RECTL textRect = face;
-        if (pressed) textRect = {textRect.xLeft + 1, textRect.yBottom - 1, textRect.xRight + 1, textRect.yTop - 1};
+        if (pressed)
+            textRect = {textRect.xLeft + 1, textRect.yBottom - 1, textRect.xRight + 1, textRect.yTop - 1};
         const std::string text = controls::windowText(hwnd);
         const text::Font& font = controls::windowFont(hwnd);
         ps->drawText(textRect, text, DT_CENTER | DT_VCENTER | DT_MNEMONIC, font,
@@ -155,9 +156,11 @@ void PushButton::paint(HWND hwnd) {
         if (controls::hasFocus(hwnd)) {
             const LONG w = font.textWidth(text::stripMnemonic(text).text) + 2 * kFocusInset;
             const LONG h = font.metrics().height + 2;
-            const LONG cx = (textRect.xLeft + textRect.xRight) / 2, cy = (textRect.yBottom + textRect.yTop) / 2;
+            const LONG cx = (textRect.xLeft + textRect.xRight) / 2,
+                       cy = (textRect.yBottom + textRect.yTop) / 2;
             const RECTL ring{std::max(cx - w / 2, face.xLeft + 1), std::max(cy - h / 2, face.yBottom + 1),
-                             std::min(cx - w / 2 + w, face.xRight - 1), std::min(cy - h / 2 + h, face.yTop - 1)};
+                             std::min(cx - w / 2 + w, face.xRight - 1),
+                             std::min(cy - h / 2 + h, face.yTop - 1)};
             controls::dottedRect(*ps, ring, kWindowText);
         }
     }

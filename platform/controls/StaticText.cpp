@@ -26,7 +26,8 @@ std::size_t fittingPrefix(std::string_view word, const text::Font& font, LONG wi
     return n;
 }
 
-void wrapParagraph(std::string_view paragraph, const text::Font& font, LONG width, std::vector<std::string>& out) {
+void wrapParagraph(std::string_view paragraph, const text::Font& font, LONG width,
+                   std::vector<std::string>& out) {
     std::string line;
     std::size_t pos = 0;
     while (pos <= paragraph.size()) {
@@ -64,7 +65,8 @@ std::vector<std::string> StaticText::wrap(std::string_view cp850, const text::Fo
     std::size_t pos = 0;
     while (true) {
         const std::size_t end = cp850.find('\n', pos);
-        std::string_view paragraph = cp850.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        std::string_view paragraph =
+            cp850.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
         wrapParagraph(paragraph, font, std::max<LONG>(width, 1), lines);
         if (end == std::string_view::npos) break;

@@ -104,7 +104,8 @@ protected:
     // The first top-level frame on screen other than `except`.
     static HWND topFrameExcept(HWND except) {
         for (const auto& w : platform::introspect::visibleWindows())
-            if (w.className == "Frame" && WinQueryWindow(w.hwnd, QW_PARENT) == HWND_DESKTOP && w.hwnd != except)
+            if (w.className == "Frame" && WinQueryWindow(w.hwnd, QW_PARENT) == HWND_DESKTOP &&
+                w.hwnd != except)
                 return w.hwnd;
         return NULLHANDLE;
     }
@@ -116,8 +117,8 @@ private:
 
 // Dialog templates of the tests use ids from 9200 up; items in pixels are
 // easier to reason about, but templates speak dialog units.
-inline platform::DialogItemTemplate item(platform::DialogItemKind kind, ULONG id, std::string text, LONG x, LONG y,
-                                         LONG cx, LONG cy, ULONG style) {
+inline platform::DialogItemTemplate item(platform::DialogItemKind kind, ULONG id, std::string text, LONG x,
+                                         LONG y, LONG cx, LONG cy, ULONG style) {
     platform::DialogItemTemplate t;
     t.kind = kind;
     t.id = id;

@@ -80,8 +80,10 @@ void registerTemplates() {
     withDefault.id = kDefaultDialog;
     withDefault.frame = item(DialogItemKind::Frame, 1, "", 10, 10, 200, 80, 0x80000080);
     withDefault.items = {
-        item(DialogItemKind::EntryField, 300, "", 10, 60, 100, 12, WS_VISIBLE | WS_GROUP | WS_TABSTOP | ES_MARGIN),
-        item(DialogItemKind::PushButton, 301, "Un", 10, 10, 40, 14, WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFAULT),
+        item(DialogItemKind::EntryField, 300, "", 10, 60, 100, 12,
+             WS_VISIBLE | WS_GROUP | WS_TABSTOP | ES_MARGIN),
+        item(DialogItemKind::PushButton, 301, "Un", 10, 10, 40, 14,
+             WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFAULT),
         item(DialogItemKind::PushButton, 302, "Deux", 60, 10, 40, 14, WS_VISIBLE),
         item(DialogItemKind::PushButton, 303, "~Trois", 110, 10, 40, 14, WS_VISIBLE),
     };
@@ -109,10 +111,11 @@ protected:
         ControlsFixture::SetUp();
         registerTemplates();
         ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
-        ownerFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, platform::testing::TestWindows::kClassName, "Owner",
-                                        0, 0, 0, &owner);
+        ownerFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, platform::testing::TestWindows::kClassName,
+                                        "Owner", 0, 0, 0, &owner);
         ASSERT_NE(ownerFrame, NULLHANDLE);
-        WinSetWindowPos(ownerFrame, HWND_TOP, 20, 20, 600, 440, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+        WinSetWindowPos(ownerFrame, HWND_TOP, 20, 20, 600, 440,
+                        SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
         WinSetFocus(HWND_DESKTOP, owner);
         pumpUntilIdle();
     }
@@ -166,8 +169,8 @@ TEST_F(DialogTest, ItemsArePlacedInDialogUnits) {
         frame = rectOf(dialog());
         for (const Expected& e : expected) {
             const RECTL r = rectOf(itemOf(e.id));
-            seen.emplace_back(e.id, RECTL{r.xLeft - frame.xLeft, r.yBottom - frame.yBottom, r.xRight - frame.xLeft,
-                                          r.yTop - frame.yBottom});
+            seen.emplace_back(e.id, RECTL{r.xLeft - frame.xLeft, r.yBottom - frame.yBottom,
+                                          r.xRight - frame.xLeft, r.yTop - frame.yBottom});
         }
         inside = screen().pixel(frame.xLeft + 10, frame.yBottom + 110);
         const RECTL f = rectOf(itemOf(207));
@@ -243,9 +246,20 @@ TEST_F(DialogTest, TabAndShiftTabFollowTheTemplateOrder) {
     std::vector<ULONG> order;
     auto record = [&] { order.push_back(focusId()); };
     std::deque<std::function<void()>> steps;
-    for (int i = 0; i < 5; ++i) steps.push_back([&, record] { record(); key(VK_TAB); });
-    for (int i = 0; i < 2; ++i) steps.push_back([&, record] { record(); key(VK_TAB, KC_SHIFT); });
-    steps.push_back([&, record] { record(); key(VK_ESC); });
+    for (int i = 0; i < 5; ++i)
+        steps.push_back([&, record] {
+            record();
+            key(VK_TAB);
+        });
+    for (int i = 0; i < 2; ++i)
+        steps.push_back([&, record] {
+            record();
+            key(VK_TAB, KC_SHIFT);
+        });
+    steps.push_back([&, record] {
+        record();
+        key(VK_ESC);
+    });
     script(std::move(steps));
     EXPECT_EQ(open(kCalcDialog), DID_CANCEL);
     // The read-only result field has no tab stop; statics never take the focus.
@@ -259,7 +273,8 @@ TEST_F(DialogTest, InitDlgNamesTheFirstTabStopAndItsAnswerDecidesTheFocus) {
         bool takeFocus;
         ULONG focusAfter;
     };
-    for (const Case c : {Case{"false: the platform focuses", false, 206}, Case{"true: the procedure did", true, 221}}) {
+    for (const Case c :
+         {Case{"false: the platform focuses", false, 206}, Case{"true: the procedure did", true, 221}}) {
         SCOPED_TRACE(c.name);
         HWND named = NULLHANDLE, first = NULLHANDLE;
         bool visibleAtInit = true;
@@ -300,8 +315,18 @@ TEST_F(DialogTest, DismissedByButtonEscapeAndClose) {
          230},
         {"Esc", [&] { key(VK_ESC); }, DID_CANCEL},
         {"Alt+F4", [&] { key(VK_F4, KC_ALT); }, DID_CANCEL},
-        {"posted WM_CLOSE", [&] { WinPostMsg(dialog(), WM_CLOSE, nullptr, nullptr); click({0, 0}); }, DID_CANCEL},
-        {"Space on the focused button", [&] { WinSetFocus(HWND_DESKTOP, itemOf(222)); key(VK_SPACE); }, 222},
+        {"posted WM_CLOSE",
+         [&] {
+             WinPostMsg(dialog(), WM_CLOSE, nullptr, nullptr);
+             click({0, 0});
+         },
+         DID_CANCEL},
+        {"Space on the focused button",
+         [&] {
+             WinSetFocus(HWND_DESKTOP, itemOf(222));
+             key(VK_SPACE);
+         },
+         222},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,7 +348,8 @@ TEST_F(DialogTest, ButtonClickReachesTheProcedureAsACommandThenDismisses) {
     };
     script({[&] { clickWindow(itemOf(221)); }});
     EXPECT_EQ(open(kCalcDialog), 221u);
-    const std::vector<std::string> expected = {"WM_INITDLG", "WM_SHOW", "WM_COMMAND", "WM_SHOW", "WM_DESTROY"};
+    const std::vector<std::string> expected = {"WM_INITDLG", "WM_SHOW", "WM_COMMAND", "WM_SHOW",
+                                               "WM_DESTROY"};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(source, LONGFROMMP(MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE)));
 }
@@ -336,12 +362,12 @@ TEST_F(DialogTest, ClicksOnStaticsSendNothingAndLeaveTheFocus) {
         return std::nullopt;
     };
     script({[&] {
-        // Inside frame rectangle 230, clear of its fields and button.
-        const RECTL f = rectOf(dialog());
-        click({f.xLeft + 20, f.yBottom + 14});
-        click({f.xLeft + 20, f.yBottom + 97});
-        clickWindow(itemOf(202));  // the label "X:"
-    },
+                // Inside frame rectangle 230, clear of its fields and button.
+                const RECTL f = rectOf(dialog());
+                click({f.xLeft + 20, f.yBottom + 14});
+                click({f.xLeft + 20, f.yBottom + 97});
+                clickWindow(itemOf(202));  // the label "X:"
+            },
             [&] { focused = focusId(); }});
     EXPECT_EQ(open(kCalcDialog), DID_CANCEL) << "ended by WM_QUIT when the script ran out";
     EXPECT_TRUE(commands.empty());
@@ -359,13 +385,31 @@ TEST_F(DialogTest, EnterClicksTheDefaultButtonAndArrowsStayInTheGroup) {
     auto record = [&] { focus.push_back(focusId()); };
     script({
         [&] { key(VK_DOWN); },  // the entry field keeps its arrows
-        [&] { record(); key(VK_NEWLINE); },
+        [&] {
+            record();
+            key(VK_NEWLINE);
+        },
         [&] { key(VK_TAB); },
-        [&] { record(); key(VK_RIGHT); },
-        [&] { record(); key(VK_DOWN); },
-        [&] { record(); key(VK_DOWN); },
-        [&] { record(); key(VK_UP); },
-        [&] { record(); key(VK_NEWLINE); },  // the focused button, not the default one
+        [&] {
+            record();
+            key(VK_RIGHT);
+        },
+        [&] {
+            record();
+            key(VK_DOWN);
+        },
+        [&] {
+            record();
+            key(VK_DOWN);
+        },
+        [&] {
+            record();
+            key(VK_UP);
+        },
+        [&] {
+            record();
+            key(VK_NEWLINE);
+        },  // the focused button, not the default one
     });
     EXPECT_EQ(open(kDefaultDialog), 303u);
     EXPECT_EQ(focus, (std::vector<ULONG>{300, 301, 302, 303, 301, 303}));
@@ -389,7 +433,8 @@ TEST_F(DialogTest, AltMnemonicClicksItsButtonFromAnEntryField) {
 TEST_F(DialogTest, OwnerIsDisabledWhileOpenAndItsInputDropped) {
     bool enabledDuring = true;
     int ownerClicks = 0, ownerPaints = 0;
-    platform::testing::TestWindows::handlers()[owner] = [&](HWND, ULONG msg, MPARAM, MPARAM) -> std::optional<MRESULT> {
+    platform::testing::TestWindows::handlers()[owner] = [&](HWND, ULONG msg, MPARAM,
+                                                            MPARAM) -> std::optional<MRESULT> {
         ownerClicks += msg == WM_BUTTON1DOWN;
         ownerPaints += msg == WM_PAINT;
         return std::nullopt;

@@ -130,7 +130,9 @@ TEST(EntryFieldEditor, ControlCharactersAreRefusedAndDroppedFromPastes) {
     EXPECT_FALSE(e.typeChar('\x08'));
     EXPECT_TRUE(e.typeChar('\x82')) << "code page 850 letters are text";
     EXPECT_TRUE(e.paste("1\t2\r\n3"));
-    EXPECT_EQ(e.text(), "\x82" "123");
+    EXPECT_EQ(e.text(),
+              "\x82"
+              "123");
     EXPECT_FALSE(e.paste("\r\n")) << "nothing left to paste";
 }
 

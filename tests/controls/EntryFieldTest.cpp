@@ -19,11 +19,12 @@ protected:
 
     void SetUp() override {
         ControlsFixture::SetUp();
-        parent = createWindow(HWND_DESKTOP, kParentRect, WS_VISIBLE, [this](HWND, ULONG msg, MPARAM mp1, MPARAM mp2)
-                                  -> std::optional<MRESULT> {
-            if (msg == WM_CHAR && !(SHORT1FROMMP(mp1) & KC_KEYUP)) passedUp.push_back(SHORT2FROMMP(mp2));
-            return std::nullopt;
-        });
+        parent = createWindow(HWND_DESKTOP, kParentRect, WS_VISIBLE,
+                              [this](HWND, ULONG msg, MPARAM mp1, MPARAM mp2) -> std::optional<MRESULT> {
+                                  if (msg == WM_CHAR && !(SHORT1FROMMP(mp1) & KC_KEYUP))
+                                      passedUp.push_back(SHORT2FROMMP(mp2));
+                                  return std::nullopt;
+                              });
         ASSERT_NE(parent, NULLHANDLE);
     }
 
@@ -243,9 +244,10 @@ TEST_F(EntryFieldTest, MarginBorderLiesOutsideTheAskedRectangleAndTextStaysInsid
     EXPECT_EQ(outer.yBottom, 26);
     EXPECT_EQ(outer.yTop, 58);
 
-    const HWND f = WinCreateWindow(parent, EntryField::className(), "", WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL,
-                                   outer.xLeft, outer.yBottom, outer.xRight - outer.xLeft,
-                                   outer.yTop - outer.yBottom, parent, HWND_TOP, 5, nullptr, nullptr);
+    const HWND f =
+        WinCreateWindow(parent, EntryField::className(), "", WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL,
+                        outer.xLeft, outer.yBottom, outer.xRight - outer.xLeft, outer.yTop - outer.yBottom,
+                        parent, HWND_TOP, 5, nullptr, nullptr);
     WinSetWindowText(f, std::string(47, 'W').c_str());
     pumpUntilIdle();
     const RECTL r = rectOf(f);

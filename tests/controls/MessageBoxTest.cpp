@@ -20,10 +20,11 @@ protected:
     void SetUp() override {
         ControlsFixture::SetUp();
         ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
-        ownerFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, platform::testing::TestWindows::kClassName, "Calcul",
-                                        0, 0, 0, &owner);
+        ownerFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, platform::testing::TestWindows::kClassName,
+                                        "Calcul", 0, 0, 0, &owner);
         ASSERT_NE(ownerFrame, NULLHANDLE);
-        WinSetWindowPos(ownerFrame, HWND_TOP, 70, 100, 500, 300, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+        WinSetWindowPos(ownerFrame, HWND_TOP, 70, 100, 500, 300,
+                        SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
         pumpUntilIdle();
     }
 
@@ -47,12 +48,28 @@ TEST_F(MessageBoxTest, AnswersByMouseAndKeyboard) {
         {"click Oui", [&] { clickWindow(button(MBID_YES)); }, MBID_YES},
         {"click Non", [&] { clickWindow(button(MBID_NO)); }, MBID_NO},
         {"Enter: Oui is the default", [&] { key(VK_NEWLINE); }, MBID_YES},
-        {"Tab then Enter", [&] { key(VK_TAB); key(VK_NEWLINE); }, MBID_NO},
-        {"right arrow then Space", [&] { key(VK_RIGHT); key(VK_SPACE); }, MBID_NO},
+        {"Tab then Enter",
+         [&] {
+             key(VK_TAB);
+             key(VK_NEWLINE);
+         },
+         MBID_NO},
+        {"right arrow then Space",
+         [&] {
+             key(VK_RIGHT);
+             key(VK_SPACE);
+         },
+         MBID_NO},
         {"letter n", [&] { type("n"); }, MBID_NO},
         {"letter O", [&] { type("O"); }, MBID_YES},
         {"Alt+N", [&] { chord('n', KC_ALT); }, MBID_NO},
-        {"Esc and Alt+F4 do nothing, then Non", [&] { key(VK_ESC); key(VK_F4, KC_ALT); type("n"); }, MBID_NO},
+        {"Esc and Alt+F4 do nothing, then Non",
+         [&] {
+             key(VK_ESC);
+             key(VK_F4, KC_ALT);
+             type("n");
+         },
+         MBID_NO},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,14 +87,14 @@ TEST_F(MessageBoxTest, CentredWithTheCaptionInItsTitleBarAndTheOwnerDisabled) {
     bool ownerEnabled = true;
     ULONG focused = 0;
     script({[&] {
-        r = rectOf(box());
-        title = textOf(WinWindowFromID(box(), FID_TITLEBAR));
-        ownerEnabled = WinIsWindowEnabled(ownerFrame);
-        focused = focusId();
-        // A click on the owner is dropped: the box stays.
-        const RECTL o = rectOf(owner);
-        click({o.xLeft + 5, o.yBottom + 5});
-    },
+                r = rectOf(box());
+                title = textOf(WinWindowFromID(box(), FID_TITLEBAR));
+                ownerEnabled = WinIsWindowEnabled(ownerFrame);
+                focused = focusId();
+                // A click on the owner is dropped: the box stays.
+                const RECTL o = rectOf(owner);
+                click({o.xLeft + 5, o.yBottom + 5});
+            },
             [&] { type("o"); }});
     EXPECT_EQ(ask(), MBID_YES);
     EXPECT_TRUE(scriptDone());
@@ -122,7 +139,8 @@ TEST_F(MessageBoxTest, MissingEmptyAndOverlongTextsStillGiveAWorkingBox) {
 TEST_F(MessageBoxTest, WrapsAtSpacesAndCutsWordsWiderThanTheLine) {
     const platform::text::Font& font = platform::text::Font::system();
     const LONG width = font.textWidth("Voulez-vous vraiment");
-    const auto lines = platform::StaticText::wrap("Voulez-vous vraiment quitter\ncette application?", font, width);
+    const auto lines =
+        platform::StaticText::wrap("Voulez-vous vraiment quitter\ncette application?", font, width);
     EXPECT_EQ(lines, (std::vector<std::string>{"Voulez-vous vraiment", "quitter", "cette application?"}));
     const auto cut = platform::StaticText::wrap("WWWWWWWWWW", font, font.textWidth("WWW"));
     EXPECT_EQ(cut, (std::vector<std::string>{"WWW", "WWW", "WWW", "W"}));

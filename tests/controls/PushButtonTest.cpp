@@ -18,7 +18,9 @@ struct Command {
     bool operator==(const Command&) const = default;
 };
 
-void PrintTo(const Command& c, std::ostream* os) { *os << "{id " << c.id << ", source 0x" << std::hex << c.source << std::dec << "}"; }
+void PrintTo(const Command& c, std::ostream* os) {
+    *os << "{id " << c.id << ", source 0x" << std::hex << c.source << std::dec << "}";
+}
 
 class PushButtonTest : public ControlsFixture {
 protected:
@@ -30,8 +32,8 @@ protected:
                                  commands.push_back({LONGFROMMP(mp1), LONGFROMMP(mp2)});
                                  return MRFROMLONG(0);
                              });
-        button = WinCreateWindow(owner, PushButton::className(), "~OK", WS_VISIBLE | WS_TABSTOP, 50, 50, 60, 28,
-                                 owner, HWND_TOP, 230, nullptr, nullptr);
+        button = WinCreateWindow(owner, PushButton::className(), "~OK", WS_VISIBLE | WS_TABSTOP, 50, 50, 60,
+                                 28, owner, HWND_TOP, 230, nullptr, nullptr);
         ASSERT_NE(button, NULLHANDLE);
         pumpUntilIdle();
     }
@@ -50,7 +52,8 @@ TEST_F(PushButtonTest, ReleaseOverTheButtonPostsItsCommand) {
     log.only({WM_BUTTON1DOWN, WM_BUTTON1UP, WM_COMMAND});
     clickWindow(button);
     pumpUntilIdle();
-    const std::vector<std::string> expected = {"button WM_BUTTON1DOWN", "button WM_BUTTON1UP", "owner WM_COMMAND"};
+    const std::vector<std::string> expected = {"button WM_BUTTON1DOWN", "button WM_BUTTON1UP",
+                                               "owner WM_COMMAND"};
     EXPECT_EQ(log.entries(), expected) << "posted, so it comes after the release";
     EXPECT_EQ(commands, std::vector<Command>{byMouse(230)});
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), button);
