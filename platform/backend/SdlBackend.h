@@ -15,21 +15,22 @@
 //    both with `modifiers` as held after the change (so the KeyDown of Shift
 //    itself carries KC_SHIFT, its KeyUp does not). Either:
 //      - a key that types nothing: `vk` is one of VK_BACKSPACE, VK_TAB,
-//        VK_BACKTAB (Tab with Shift held), VK_NEWLINE (main Enter), VK_ENTER
-//        (keypad Enter), VK_ESC, VK_PAGEUP, VK_PAGEDOWN, VK_END, VK_HOME,
-//        VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_INSERT, VK_DELETE, VK_F1 to
-//        VK_F10 (VK_F1 + n - 1), VK_SHIFT, VK_CTRL, VK_ALT; `ch` is 0. The
-//        keypad without Num Lock gives the arrow, Home/End, PageUp/PageDown,
-//        Insert and Delete codes.
-//      - a character key (letters, digits, Space, punctuation, the keypad
-//        with Num Lock): `vk` is VK_NONE and `ch` the key's unshifted
-//        character in lower case ASCII ('c' for C, ' ' for Space), whatever
-//        the modifiers. It is meant for chords such as Alt+C and Ctrl+V;
-//        the character typed comes separately as Char. VK_SPACE is never
-//        sent.
+//        VK_BACKTAB (Tab while Shift is held, at press or release alike),
+//        VK_NEWLINE (main Enter), VK_ENTER (keypad Enter), VK_ESC,
+//        VK_PAGEUP, VK_PAGEDOWN, VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT,
+//        VK_DOWN, VK_INSERT, VK_DELETE, VK_F1 to VK_F10 (VK_F1 + n - 1),
+//        VK_SHIFT, VK_CTRL, VK_ALT; `ch` is 0. The keypad without Num Lock
+//        gives the arrow, Home/End, PageUp/PageDown, Insert and Delete codes.
+//      - a character key (letters, digits, Space, ASCII punctuation, the
+//        keypad's digits with Num Lock and its + - * / always): `vk` is
+//        VK_NONE and `ch` the key's unshifted character in lower case ASCII
+//        ('c' for C, ' ' for Space), whatever the modifiers. It is meant for
+//        chords such as Alt+C and Ctrl+V; the character typed comes
+//        separately as Char. VK_SPACE is never sent.
 //    Keys held down repeat as further KeyDowns, except Shift, Ctrl and Alt,
-//    which send one KeyDown until released. Other keys (F11, F12, media
-//    keys, keys of non-ASCII layouts without a character) send nothing.
+//    which send one KeyDown until released. Other keys send no KeyDown or
+//    KeyUp: F11, F12, media keys, and keys whose character is not ASCII
+//    (such as é on a French layout; what they type still comes as Char).
 //
 //  * Char for each character typed, already in code page 850, in the order
 //    typed and after the KeyDown of its key. Characters outside the code
