@@ -1,0 +1,58 @@
+// Makes up the monkey's input, one script line at a time: clicks and moves
+// anywhere on the desktop (a good share of them aimed at the windows it
+// last saw, the menu bar and the open dialog), keys and chords from the
+// runner's list, typed text with characters in and out of the code page,
+// menu paths, system-menu items, buttons and controls by id.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "tools/monkey/DesktopView.h"
+#include "tools/monkey/Random.h"
+
+namespace monkey {
+
+class EventGenerator {
+public:
+    enum class Kind { Click, Move, Key, Type, Menu, SysMenu, Press, Focus, Count };
+
+    // With `strict` false, it keeps away from a known fault: the system menu
+    // does not open on a click while the menu bar is in menu mode (after
+    // Alt or F10), so `sysmenu` would find no open pull-down there.
+    EventGenerator(Random& random, bool strict) : random_(random), strict_(strict) {}
+
+    // The next input line. `last` is the listing seen most recently; the
+    // commands that the runner can carry out only in some states (a menu
+    // path, a button by id) first ask `fresh` for a listing taken now, and
+    // turn into a click when the state does not allow them.
+    std::string next(const DesktopView& last, const std::function<const DesktopView&()>& fresh);
+
+    // How many lines of each kind were made.
+    const std::array<std::uint64_t, static_cast<std::size_t>(Kind::Count)>& counts() const { return counts_; }
+
+    static const char* name(Kind kind);
+
+private:
+    std::string click(const DesktopView& view, bool moveOnly);
+    std::string key();
+    std::string typed();
+    std::string menu(const DesktopView& view);
+    std::string sysMenu(const DesktopView& view);
+    std::string pressOrFocus(const DesktopView& view, bool press);
+
+    std::string made(Kind kind, std::string line);
+
+    Random& random_;
+    bool strict_;
+    // A key since the last click may have put the menu bar in menu mode.
+    bool menuModeMaybe_ = false;
+    std::array<std::uint64_t, static_cast<std::size_t>(Kind::Count)> counts_{};
+};
+
+// A text as the script quotes it: in double quotes, with \" and \\.
+std::string scriptQuoted(const std::string& utf8);
+
+}  // namespace monkey
