@@ -230,6 +230,11 @@ MRESULT Frame::onSysCommand(HWND hwnd, MPARAM mp1) {
 }
 
 MRESULT Frame::onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    // The menu bar sees every key first: whether Alt was pressed "on its own"
+    // depends on what came between its press and its release, and it answers
+    // FALSE for what it does not take.
+    if (const HWND menu = childWithId(hwnd, FID_MENU))
+        if (LONGFROMMR(WinSendMsg(menu, WM_CHAR, mp1, mp2))) return MRFROMLONG(TRUE);
     const USHORT flags = SHORT1FROMMP(mp1);
     const USHORT vk = SHORT2FROMMP(mp2);
     const bool up = (flags & KC_KEYUP) != 0;
@@ -237,11 +242,6 @@ MRESULT Frame::onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
         WinSendMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
         return MRFROMLONG(TRUE);
     }
-    // Menu-bar keys go to the menu bar: Alt on its own, F10, Alt+letter.
-    const bool menuKey = ((flags & KC_VIRTUALKEY) && (vk == VK_ALT || (vk == VK_F10 && !up))) ||
-                         (!up && (flags & KC_CHAR) && (flags & KC_ALT));
-    if (menuKey)
-        if (const HWND menu = childWithId(hwnd, FID_MENU)) return WinSendMsg(menu, WM_CHAR, mp1, mp2);
     return MRFROMLONG(FALSE);
 }
 

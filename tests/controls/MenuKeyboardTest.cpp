@@ -131,20 +131,15 @@ TEST_F(MenuKeyboardMode, AltAloneEntersMenuModeWithTheFirstItemLit) {
 }
 
 // Alt counts as pressed alone only when no other key came between its press
-// and its release. The frame passes the menu only Alt, F10 and Alt+letter,
-// so these wait until it passes on every key.
-constexpr const char* kNeedsEveryKey = "the frame passes its menu only the menu keys, so the menu cannot see "
-                                       "a key between Alt down and Alt up";
+// and its release.
 
 TEST_F(MenuKeyboardMode, AltF4ClosesAndLeavesNoMenuLit) {
-    GTEST_SKIP() << kNeedsEveryKey;
     altKey(VK_F4);
     EXPECT_EQ(log_, (std::vector<Logged>{{WM_CLOSE, 0, 0}}));
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_);
 }
 
 TEST_F(MenuKeyboardMode, AltWithShiftInBetweenIsNotAlone) {
-    GTEST_SKIP() << kNeedsEveryKey;
     keyDown(VK_ALT, KC_ALT);
     keyDown(VK_SHIFT, KC_ALT | KC_SHIFT);
     keyUp(VK_SHIFT, KC_ALT);
