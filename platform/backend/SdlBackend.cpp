@@ -264,18 +264,50 @@ void putPixel(Uint8* at, int bytesPerPixel, Uint32 value) {
     }
 }
 
+template <int Scale>
+void replicate(const Color* src, int count, Uint32 alpha, Uint32* out) {
+    for (int i = 0; i < count; ++i) {
+        const Uint32 value = src[i] | alpha;
+        for (int s = 0; s < Scale; ++s) out[i * Scale + s] = value;
+    }
+}
+
 // Writes `count` desktop pixels, each `scale` times across, at `dst`.
 void writeScaledRow(const Color* src, int count, int scale, const SDL_PixelFormat& format, Uint8* dst) {
-    const int bpp = format.BytesPerPixel;
     // The window surface is almost always 32-bit xRGB, which is our own
-    // layout: no per-pixel mapping needed.
-    const bool xrgb = format.format == SDL_PIXELFORMAT_RGB888 || format.format == SDL_PIXELFORMAT_ARGB8888;
-    const Uint32 alpha = format.format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0u;
+    // layout: a plain copy, or one store per host pixel.
+    if (format.format == SDL_PIXELFORMAT_RGB888 || format.format == SDL_PIXELFORMAT_ARGB8888) {
+        const Uint32 alpha = format.format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0u;
+        if (scale == 1 && alpha == 0) {
+            std::memcpy(dst, src, static_cast<std::size_t>(count) * sizeof(Color));
+            return;
+        }
+        auto* out = reinterpret_cast<Uint32*>(dst);  // SDL keeps 32-bit rows 4-aligned
+        switch (scale) {
+            // The usual factors get a loop of their own, which the compiler
+            // can vectorise; a run-time inner count defeats it.
+            case 1:
+                replicate<1>(src, count, alpha, out);
+                break;
+            case 2:
+                replicate<2>(src, count, alpha, out);
+                break;
+            case 3:
+                replicate<3>(src, count, alpha, out);
+                break;
+            default:
+                for (int i = 0; i < count; ++i) {
+                    const Uint32 value = src[i] | alpha;
+                    for (int s = 0; s < scale; ++s) *out++ = value;
+                }
+        }
+        return;
+    }
+    const int bpp = format.BytesPerPixel;
     for (int i = 0; i < count; ++i) {
         const Color c = src[i];
-        const Uint32 value = xrgb ? (c | alpha)
-                                  : SDL_MapRGB(&format, static_cast<Uint8>(c >> 16),
-                                               static_cast<Uint8>(c >> 8), static_cast<Uint8>(c));
+        const Uint32 value = SDL_MapRGB(&format, static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8),
+                                        static_cast<Uint8>(c));
         for (int s = 0; s < scale; ++s, dst += bpp) putPixel(dst, bpp, value);
     }
 }
