@@ -15,17 +15,12 @@ namespace {
 
 using platform::InputEvent;
 
-// Named so that the linker keeps the classes' registrations.
-const PFNWP kFrameControls[] = {platform::menuProcedure, platform::sysMenuProcedure,
-                                                 platform::titleBarProcedure};
-
 MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
 
 // The program's main window: title bar, system menu and menu 100.
 class MainWindow {
 public:
     MainWindow() {
-        benchmark::DoNotOptimize(kFrameControls);
         hab_ = WinInitialize(0);
         hmq_ = WinCreateMsgQueue(hab_, 0);
         WinRegisterClass(hab_, "BenchClient", clientProc, CS_SIZEREDRAW, 0);

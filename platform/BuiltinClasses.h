@@ -1,4 +1,4 @@
-// The classes registerBuiltinClass collected, registered into every session.
+// The platform's own window classes, registered into every session.
 #pragma once
 
 #include <vector>

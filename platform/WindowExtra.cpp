@@ -1,16 +1,10 @@
 #include "platform/WindowExtra.h"
 
-#include "platform/BuiltinClasses.h"
 #include "platform/Session.h"
 
 namespace platform {
 
 namespace {
-std::vector<BuiltinClass>& registry() {
-    static std::vector<BuiltinClass> classes;
-    return classes;
-}
-
 Window* windowOf(HWND hwnd) {
     Session* s = Session::current();
     return s ? s->find(hwnd) : nullptr;
@@ -22,17 +16,6 @@ const std::string* ownPresParam(const Window* w, ULONG id) {
     return it == w->presParams.end() ? nullptr : &it->second;
 }
 }  // namespace
-
-const std::vector<BuiltinClass>& builtinClasses() {
-    return registry();
-}
-
-void registerBuiltinClass(BuiltinClass cls) {
-    if (!cls.name || !cls.procedure) return;
-    registry().push_back(cls);
-    // A class registered while a session runs is usable at once.
-    if (Session* s = Session::current()) s->registerClass(cls.name, cls.procedure, cls.style);
-}
 
 void setWindowExtra(HWND hwnd, std::unique_ptr<WindowExtra> extra) {
     if (Window* w = windowOf(hwnd)) w->extra = std::move(extra);

@@ -35,13 +35,12 @@ void setPresParam(HWND hwnd, ULONG id, std::string value);
 // clicked window's frame client instead (see docs/architecture.md).
 inline constexpr ULONG CS_FOCUSABLE = 0x00010000;
 
-// The platform's own classes register through this when a session starts,
+// A platform class: every session registers the list in BuiltinClasses.cpp,
 // so that WinCreateWindow finds them by name like the program's classes.
 struct BuiltinClass {
     const char* name;
     PFNWP procedure;
     ULONG style;
 };
-void registerBuiltinClass(BuiltinClass cls);  // call at static-initialisation time
 
 }  // namespace platform

@@ -19,12 +19,6 @@ namespace platform {
 
 Dialog* Dialog::innermost_ = nullptr;
 
-// The frame controls register themselves from their own files, which
-// nothing else here names; this keeps the linker from leaving them out of
-// a program whose dialogs and message boxes need them.
-extern const PFNWP kDialogFrameControls[];
-const PFNWP kDialogFrameControls[] = {&titleBarProcedure, &sysMenuProcedure};
-
 namespace {
 
 LONG clampToLong(std::int64_t v) {

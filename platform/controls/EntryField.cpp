@@ -15,7 +15,6 @@ namespace platform {
 
 namespace {
 
-const bool registered = (registerBuiltinClass({"EntryField", &EntryField::procedure, CS_FOCUSABLE}), true);
 
 LONG pointX(MPARAM mp) {
     return static_cast<SHORT>(SHORT1FROMMP(mp));
@@ -35,7 +34,6 @@ void fillWithin(PresentationSpace& ps, const RECTL& r, const RECTL& area, Color 
 }  // namespace
 
 const char* EntryField::className() {
-    (void)registered;
     return "EntryField";
 }
 

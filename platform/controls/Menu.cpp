@@ -30,7 +30,6 @@ MRESULT dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-[[maybe_unused]] const bool registered = (registerBuiltinClass({kMenuClassName, menuProcedure, 0}), true);
 
 }  // namespace
 

@@ -12,7 +12,6 @@ namespace platform {
 
 namespace {
 
-const bool registered = (registerBuiltinClass({"Button", &PushButton::procedure, CS_FOCUSABLE}), true);
 
 constexpr LONG kBevel = 2;
 constexpr LONG kFocusInset = 3;  // from the text to the dotted focus mark
@@ -30,7 +29,6 @@ bool over(HWND hwnd, POINTL p) {
 }  // namespace
 
 const char* PushButton::className() {
-    (void)registered;
     return "Button";
 }
 

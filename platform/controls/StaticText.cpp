@@ -16,8 +16,6 @@ namespace {
 // The DT_* bits sit in the style word exactly where drawText wants them.
 constexpr ULONG kTextFlagsMask = 0x0000FF00;
 
-const bool registered = (registerBuiltinClass({"Static", &StaticText::procedure, 0}), true);
-
 // The longest prefix of `word` (at least one character, so that wrapping
 // always advances) that fits `width`.
 std::size_t fittingPrefix(std::string_view word, const text::Font& font, LONG width) {
@@ -56,7 +54,6 @@ void wrapParagraph(std::string_view paragraph, const text::Font& font, LONG widt
 }  // namespace
 
 const char* StaticText::className() {
-    (void)registered;
     return "Static";
 }
 

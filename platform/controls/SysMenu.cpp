@@ -36,7 +36,6 @@ MRESULT onCreate(HWND hwnd) {
     return nullptr;
 }
 
-[[maybe_unused]] const bool registered = (registerBuiltinClass({kSysMenuClassName, sysMenuProcedure, 0}), true);
 
 }  // namespace
 

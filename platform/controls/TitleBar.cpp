@@ -25,7 +25,6 @@ std::string windowText(HWND hwnd) {
     return text;
 }
 
-[[maybe_unused]] const bool registered = (registerBuiltinClass({kTitleBarClassName, titleBarProcedure, 0}), true);
 
 }  // namespace
 

@@ -23,15 +23,6 @@ namespace menutest {
 
 using platform::InputEvent;
 
-// The frame controls register their classes from static objects in their
-// own files, and a test that only drives a frame names nothing in those
-// files: naming the procedures here keeps the linker from dropping them
-// out of the static library.
-inline PFNWP volatile keptFrameControl = nullptr;  // volatile: the addresses must really be taken
-inline void keepFrameControlClasses() {
-    for (PFNWP p : {platform::menuProcedure, platform::sysMenuProcedure, platform::titleBarProcedure})
-        keptFrameControl = p;
-}
 
 struct Logged {
     ULONG msg = 0;
@@ -98,7 +89,6 @@ public:  // table-driven cases drive the fixture from outside
     static constexpr LONG kFrameX = 60, kFrameY = 100, kFrameW = 400, kFrameH = 250;
 
     void SetUp() override {
-        keepFrameControlClasses();
         registerTestMenu();
         PlatformFixture::SetUp();
         if (HasFatalFailure()) return;
