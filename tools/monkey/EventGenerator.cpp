@@ -8,10 +8,6 @@ namespace monkey {
 
 namespace {
 
-struct Point {
-    long x, y;
-};
-
 // Every key name the runner knows; the mnemonic letters and the keys that
 // move through dialogs and menus come several times, so they come up more.
 constexpr const char* kKeys[] = {
@@ -55,10 +51,10 @@ constexpr const char* kMenuPaths[][2] = {
     {"~Aide", nullptr},
     {"~Termine", nullptr},
 };
-constexpr unsigned kMenuWeights[] = {34, 30, 16, 8, 7, 5};
+constexpr unsigned kMenuWeights[] = {34, 30, 16, 8, 7, 3};
 
 constexpr const char* kSysMenuItems[] = {"~Move", "~Close", "~Restore", "~Size", "Mi~nimize", "Ma~ximize"};
-constexpr unsigned kSysMenuWeights[] = {60, 6, 9, 9, 8, 8};
+constexpr unsigned kSysMenuWeights[] = {60, 2, 9, 9, 8, 8};
 
 // Shares of the kinds, in the order of EventGenerator::Kind.
 constexpr unsigned kKindWeights[] = {36, 8, 22, 14, 10, 2, 5, 3};
@@ -75,10 +71,6 @@ Point inside(Random& random, const ListedWindow& w, bool centre) {
                                                   clamp(w.y + w.cy / 2, DesktopView::kHeight)};
     return {clamp(random.between(w.x, w.x + w.cx - 1), DesktopView::kWidth),
             clamp(random.between(w.y, w.y + w.cy - 1), DesktopView::kHeight)};
-}
-
-std::string pointLine(const char* command, Point p) {
-    return std::string(command) + " " + std::to_string(p.x) + " " + std::to_string(p.y);
 }
 
 bool isPullDown(const ListedWindow& w) { return w.className == "Menu" && w.id != DesktopView::kMenuBarId; }
@@ -100,8 +92,7 @@ const char* EventGenerator::name(Kind kind) {
 }
 
 std::string EventGenerator::made(Kind kind, std::string line) {
-    // Every kind but keys and moves clicks somewhere, which ends menu mode.
-    if (kind != Kind::Key && kind != Kind::Move && kind != Kind::Type) menuModeMaybe_ = false;
+    menuModeOff_ = false;
     ++counts_[static_cast<std::size_t>(kind)];
     return line;
 }
@@ -129,9 +120,22 @@ std::string EventGenerator::next(const DesktopView& last, const std::function<co
     return pressOrFocus(fresh(), false);
 }
 
+std::string EventGenerator::pointed(Kind kind, const DesktopView& view, Point p) {
+    std::string line = made(kind, std::string(kind == Kind::Move ? "move " : "click ") + std::to_string(p.x) + " " +
+                                      std::to_string(p.y));
+    // A click off the menus ends menu mode, wherever it came from.
+    if (kind == Kind::Click) {
+        menuModeOff_ = true;
+        for (const auto& w : view.windows())
+            if ((w.className == "Menu" || w.className == "SysMenu") && p.x >= w.x && p.x < w.x + w.cx &&
+                p.y >= w.y && p.y < w.y + w.cy)
+                menuModeOff_ = false;
+    }
+    return line;
+}
+
 std::string EventGenerator::click(const DesktopView& view, bool moveOnly) {
     const Kind kind = moveOnly ? Kind::Move : Kind::Click;
-    const char* command = moveOnly ? "move" : "click";
     const FrameGroup* active = view.active();
     constexpr unsigned kAims[] = {35, 30, 35};  // a listed window, a hot area, anywhere
     switch (random_.weighted(all(kAims))) {
@@ -140,7 +144,7 @@ std::string EventGenerator::click(const DesktopView& view, bool moveOnly) {
             const bool ownWindow = active && !active->windows.empty() && random_.chance(7, 10);
             const ListedWindow& w = ownWindow ? random_.pick(std::span<const ListedWindow>(active->windows))
                                               : random_.pick(std::span<const ListedWindow>(view.windows()));
-            return made(kind, pointLine(command, inside(random_, w, random_.chance(1, 2))));
+            return pointed(kind, view, inside(random_, w, random_.chance(1, 2)));
         }
         break;
     case 1: {
@@ -154,23 +158,19 @@ std::string EventGenerator::click(const DesktopView& view, bool moveOnly) {
         if (hot.empty() && active) hot.push_back(&active->frame);
         if (!hot.empty()) {
             const ListedWindow* w = hot[random_.below(hot.size())];
-            return made(kind, pointLine(command, inside(random_, *w, false)));
+            return pointed(kind, view, inside(random_, *w, false));
         }
         break;
     }
     default:
         break;
     }
-    return made(kind, pointLine(command, {random_.between(0, DesktopView::kWidth - 1),
-                                          random_.between(0, DesktopView::kHeight - 1)}));
+    return pointed(kind, view, {random_.between(0, DesktopView::kWidth - 1), random_.between(0, DesktopView::kHeight - 1)});
 }
 
 std::string EventGenerator::key() {
     const char* modifier = kModifiers[random_.weighted(all(kModifierWeights))];
-    const std::string name = random_.pick(all(kKeys));
-    if (std::string_view(modifier).find("Alt") != std::string_view::npos || name == "Alt" || name == "F10")
-        menuModeMaybe_ = true;
-    return made(Kind::Key, "key " + std::string(modifier) + name);
+    return made(Kind::Key, std::string("key ") + modifier + random_.pick(all(kKeys)));
 }
 
 std::string EventGenerator::typed() {
@@ -201,7 +201,7 @@ std::string EventGenerator::menu(const DesktopView& view) {
 }
 
 std::string EventGenerator::sysMenu(const DesktopView& view) {
-    if ((menuModeMaybe_ && !strict_) || !view.mainControlReachable("SysMenu", DesktopView::kSysMenuId))
+    if ((!menuModeOff_ && !strict_) || !view.mainControlReachable("SysMenu", DesktopView::kSysMenuId))
         return click(view, false);
     return made(Kind::SysMenu, "sysmenu " + scriptQuoted(kSysMenuItems[random_.weighted(all(kSysMenuWeights))]));
 }

@@ -15,13 +15,19 @@
 
 namespace monkey {
 
+struct Point {
+    long x, y;
+};
+
 class EventGenerator {
 public:
     enum class Kind { Click, Move, Key, Type, Menu, SysMenu, Press, Focus, Count };
 
     // With `strict` false, it keeps away from a known fault: the system menu
-    // does not open on a click while the menu bar is in menu mode (after
-    // Alt or F10), so `sysmenu` would find no open pull-down there.
+    // does not open on a click while the menu bar is in menu mode (after Alt
+    // or F10, or with a pull-down open or once open), so `sysmenu` would find
+    // no open pull-down there. It then sends `sysmenu` only right after a
+    // click off the menus, which surely ends menu mode.
     EventGenerator(Random& random, bool strict) : random_(random), strict_(strict) {}
 
     // The next input line. `last` is the listing seen most recently; the
@@ -44,11 +50,12 @@ private:
     std::string pressOrFocus(const DesktopView& view, bool press);
 
     std::string made(Kind kind, std::string line);
+    std::string pointed(Kind kind, const DesktopView& view, Point p);
 
     Random& random_;
     bool strict_;
-    // A key since the last click may have put the menu bar in menu mode.
-    bool menuModeMaybe_ = false;
+    // The last event was a click off the menus.
+    bool menuModeOff_ = false;
     std::array<std::uint64_t, static_cast<std::size_t>(Kind::Count)> counts_{};
 };
 

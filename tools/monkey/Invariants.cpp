@@ -43,11 +43,11 @@ bool isFixedForm(std::string_view t) {
 
 std::string quote(const std::string& s) { return "\"" + s + "\""; }
 
-Failure checkCalculationDialog(const FrameGroup& dialog, const ProgramState& state) {
-    if (const ListedWindow* heading = dialog.find("Static", 250)) {
-        const char* expected = state.hypote == 0 ? "hypot\u00e9nuse" : "Exposant";
+Failure checkCalculationDialog(const FrameGroup& dialog, const ProgramState* state) {
+    if (const ListedWindow* heading = state ? dialog.find("Static", 250) : nullptr) {
+        const char* expected = state->hypote == 0 ? "hypot\u00e9nuse" : "Exposant";
         if (heading->text != expected)
-            return "the dialog's heading is " + quote(heading->text) + " in mode " + std::to_string(state.hypote);
+            return "the dialog's heading is " + quote(heading->text) + " in mode " + std::to_string(state->hypote);
     }
     for (const unsigned long id : {206ul, 207ul}) {
         const ListedWindow* field = dialog.find("EntryField", id);
@@ -84,7 +84,7 @@ Failure checkState(const ProgramState& state) {
     return Failure{};
 }
 
-Failure checkView(const DesktopView& view, const ProgramState& state) {
+Failure checkView(const DesktopView& view, const ProgramState* state) {
     int mains = 0;
     for (const FrameGroup& g : view.groups())
         if (g.kind == FrameGroup::Kind::Main) ++mains;
@@ -96,7 +96,8 @@ Failure checkView(const DesktopView& view, const ProgramState& state) {
         for (const FrameGroup* d : dialogs) names += " " + quote(d->frame.text);
         return std::to_string(dialogs.size()) + " dialogs are open:" + names;
     }
-    if (view.trace() && state.hypote != 0) return "the trace window is shown in mode " + std::to_string(state.hypote);
+    if (state && view.trace() && state->hypote != 0)
+        return "the trace window is shown in mode " + std::to_string(state->hypote);
     for (const FrameGroup* d : dialogs)
         if (d->frame.id == 201)
             if (Failure f = checkCalculationDialog(*d, state)) return f;

@@ -26,8 +26,9 @@ Failure checkState(const ProgramState& state);
 // At most one dialog open; the main frame there; the trace window shown only
 // in the hypotenuse mode; in the calculation dialog, a heading that matches
 // the mode, operands within the entry field's limit and a result field that
-// is empty or a result text of at most 47 characters.
-Failure checkView(const DesktopView& view, const ProgramState& state);
+// is empty or a result text of at most 47 characters. Without a state (none
+// read since the last input) the checks that need the mode are left out.
+Failure checkView(const DesktopView& view, const ProgramState* state);
 
 // A text that the calculation can write: "%f" of a double under its rules
 // (at most 40 digits, six decimals while they fit, exponent form from 1e40,

@@ -180,7 +180,7 @@ std::optional<Monkey::Fault> Monkey::refreshView() {
     view_ = std::move(std::get<DesktopView>(view));
     viewStale_ = false;
     noteView();
-    if (Failure f = checkView(view_, state_)) return Fault{*f};
+    if (Failure f = checkView(view_, &state_)) return Fault{*f};
     return sanitizerReport();
 }
 

@@ -35,16 +35,23 @@ std::string SessionProcess::Ending::describe() const {
                      : "exit status " + std::to_string(code);
 }
 
-std::variant<std::unique_ptr<SessionProcess>, std::string> SessionProcess::start(const std::string& program) {
+std::variant<std::unique_ptr<SessionProcess>, std::string> SessionProcess::start(const std::string& program,
+                                                                                     const std::string& inputFile) {
     // A child that has ended must not take the monkey with it when we write.
     std::signal(SIGPIPE, SIG_IGN);
 
     std::unique_ptr<SessionProcess> p(new SessionProcess);
     int in[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) return lastError("pipe");
+    if (inputFile.empty()) {
+        if (::pipe2(in, O_CLOEXEC) != 0) return lastError("pipe");
+    } else {
+        in[0] = ::open(inputFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in[0] < 0) return lastError(inputFile.c_str());
+        in[1] = -1;
+    }
     if (::pipe2(err, O_CLOEXEC) != 0) {
         ::close(in[0]);
-        ::close(in[1]);
+        if (in[1] >= 0) ::close(in[1]);
         return lastError("pipe");
     }
     p->input_ = in[1];

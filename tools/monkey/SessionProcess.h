@@ -25,8 +25,11 @@ public:
         std::string describe() const;
     };
 
-    // Starts `program` with no arguments and the monkey's environment.
-    static std::variant<std::unique_ptr<SessionProcess>, std::string> start(const std::string& program);
+    // Starts `program` with no arguments and the monkey's environment; its
+    // standard input is a pipe for send(), or the file `inputFile` when one
+    // is named.
+    static std::variant<std::unique_ptr<SessionProcess>, std::string> start(const std::string& program,
+                                                                          const std::string& inputFile = {});
 
     SessionProcess(const SessionProcess&) = delete;
     SessionProcess& operator=(const SessionProcess&) = delete;

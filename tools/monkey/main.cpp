@@ -1,5 +1,6 @@
 // calcul-monkey --seed S --events N [--session PATH] [--batch B]
 //               [--keep-dir DIR] [--keep-all] [--timeout SECONDS] [--strict] [--verbose]
+// calcul-monkey --minimise SCRIPT [--session PATH] [--timeout SECONDS]
 //
 // Drives calcul-session with random but well-formed input. The same seed
 // gives the same run; a fault stops it with the script that shows it.
@@ -12,12 +13,14 @@
 #include <unistd.h>
 
 #include "tools/monkey/Monkey.h"
+#include "tools/monkey/Replay.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: calcul-monkey --seed S --events N [--session PATH] [--batch B]\n"
-    "                     [--keep-dir DIR] [--keep-all] [--timeout SECONDS] [--strict] [--verbose]\n";
+    "                     [--keep-dir DIR] [--keep-all] [--timeout SECONDS] [--strict] [--verbose]\n"
+    "       calcul-monkey --minimise SCRIPT [--session PATH] [--timeout SECONDS]\n";
 
 std::optional<std::uint64_t> count(std::string_view text, std::uint64_t min) {
     std::uint64_t value = 0;
@@ -45,6 +48,7 @@ int usage(const std::string& problem) {
 
 int main(int argc, char** argv) {
     monkey::Options options;
+    std::string toMinimise;
     options.session = besideMe("calcul-session");
     const char* tmp = std::getenv("TMPDIR");
     options.keepDir = tmp && *tmp ? tmp : "/tmp";
@@ -69,7 +73,9 @@ int main(int argc, char** argv) {
         }
         if (i + 1 == argc) return usage(std::string(arg) + " needs a value");
         const std::string_view value = argv[++i];
-        if (arg == "--session") {
+        if (arg == "--minimise") {
+            toMinimise = value;
+        } else if (arg == "--session") {
             options.session = value;
         } else if (arg == "--keep-dir") {
             options.keepDir = value;
@@ -84,5 +90,6 @@ int main(int argc, char** argv) {
             return usage("unknown option " + std::string(arg));
         }
     }
+    if (!toMinimise.empty()) return monkey::minimise(options.session, toMinimise, options.timeout, std::cout, std::cerr);
     return monkey::Monkey(options, std::cout, std::cerr).run();
 }
