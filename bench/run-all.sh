@@ -17,17 +17,20 @@ status=0
 echo "| Measure | Result | Target | Verdict |"
 echo "|---|---|---|---|"
 
-# Google Benchmark: one row per case, real and CPU time per iteration.
+# Google Benchmark: one row per case, time and CPU time per iteration and
+# any counters. Read from the console report: the CSV reporter gives up when
+# cases have different counters.
 bench=$build/bench/calcul_bench
 if [[ -x $bench ]]; then
     echo "run-all: calcul_bench" >&2
-    if ! "$bench" --benchmark_format=csv 2>/dev/null | awk -F, '
-        # The CSV header names the columns; cases follow, names quoted.
-        /^name,/ { header = 1; next }
-        header && NF >= 5 {
-            name = $1; gsub(/"/, "", name)
-            if ($9 == "true") { printf "| bench %s | error: %s | | **error** |\n", name, $10; next }
-            printf "| bench %s | %.4g %s (CPU %.4g %s), %s iterations | | |\n", name, $3, $5, $4, $5, $2
+    if ! "$bench" --benchmark_color=false 2>/dev/null | awk '
+        /^-+$/ { rule++; next }
+        rule < 2 { next }
+        /ERROR OCCURRED/ { name = $1; $1 = ""; printf "| bench %s | %s | | **error** |\n", name, $0; next }
+        NF >= 6 {
+            extra = ""
+            for (i = 7; i <= NF; i++) extra = extra ", " $i
+            printf "| bench %s | %s %s (CPU %s %s), %s iterations%s | | |\n", $1, $2, $3, $4, $5, $6, extra
         }'; then
         echo "| bench calcul_bench | did not run | | **error** |"
         status=1
