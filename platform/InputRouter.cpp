@@ -36,7 +36,10 @@ std::optional<QMSG> InputRouter::translateMouse(const InputEvent& e) const {
     }
     HWND target = session_.capture();
     if (!target || !session_.find(target)) target = session_.windowAt({e.x, e.y});
-    if (!target || !session_.isEffectivelyEnabled(target)) return std::nullopt;
+    if (!target) return std::nullopt;
+    // A disabled window takes no clicks, but still hears where the pointer
+    // is: a window under a modal dialog repaints when the pointer crosses it.
+    if (msg != WM_MOUSEMOVE && !session_.isEffectivelyEnabled(target)) return std::nullopt;
     const POINTL o = session_.desktopOrigin(target);
     QMSG m{};
     m.hwnd = target;
