@@ -196,7 +196,10 @@ std::string EventGenerator::menu(const DesktopView& view) {
     if (!view.mainControlReachable("Menu", DesktopView::kMenuBarId)) return click(view, false);
     const auto& path = kMenuPaths[random_.weighted(all(kMenuWeights))];
     std::string line = "menu " + scriptQuoted(path[0]);
-    if (path[1]) line += " " + scriptQuoted(path[1]);
+    if (path[1]) {
+        line += ' ';
+        line += scriptQuoted(path[1]);
+    }
     return made(Kind::Menu, line);
 }
 

@@ -93,7 +93,10 @@ Failure checkView(const DesktopView& view, const ProgramState* state) {
     const auto dialogs = view.dialogs();
     if (dialogs.size() > 1) {
         std::string names;
-        for (const FrameGroup* d : dialogs) names += " " + quote(d->frame.text);
+        for (const FrameGroup* d : dialogs) {
+            names += ' ';
+            names += quote(d->frame.text);
+        }
         return std::to_string(dialogs.size()) + " dialogs are open:" + names;
     }
     if (state && view.trace() && state->hypote != 0)
