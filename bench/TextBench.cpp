@@ -21,31 +21,31 @@ const RECTL kLine{10, 200, 500, 216};
 const std::string kQuestion = "Voulez-vous vraiment quitter cette application?";
 
 // A fresh library and face each time: what the first text of a run costs.
-void coldFirstDraw(benchmark::State& state, const FaceSpec& spec) {
+void coldFirstDraw(benchmark::State& state, const FaceRequest& request) {
     Surface surface(640, 480);
     for (auto _ : state) {
         FreeTypeLibrary library;
-        FreeTypeFont font(library, spec);
+        FreeTypeFont font(library, request);
         drawText(surface, {&kScreen, 1}, kLine, "Calcul", DT_LEFT | DT_VCENTER, font, 0);
         benchmark::DoNotOptimize(surface.pixels().data());
     }
 }
 
 void BM_FirstDrawCold_BuiltInFile(benchmark::State& state) {
-    coldFirstDraw(state, FontRegistry::systemSpec());
+    coldFirstDraw(state, FontRegistry::systemRequest());
 }
 BENCHMARK(BM_FirstDrawCold_BuiltInFile)->Unit(benchmark::kMicrosecond);
 
 void BM_FirstDrawCold_Helv8(benchmark::State& state) {
-    coldFirstDraw(state, FontRegistry::sizedSpec(FaceFamily::Sans, 8));
+    coldFirstDraw(state, FontRegistry::sizedRequest(FaceFamily::Sans, 8));
 }
 BENCHMARK(BM_FirstDrawCold_Helv8)->Unit(benchmark::kMicrosecond);
 
 // As when the built-in files have gone: the face is found by fontconfig.
 void BM_FirstDrawCold_Fontconfig(benchmark::State& state) {
-    FaceSpec spec = FontRegistry::systemSpec();
-    spec.files = {"/nonexistent/font.ttf"};
-    coldFirstDraw(state, spec);
+    FaceRequest request = FontRegistry::systemRequest();
+    request.files = {"/nonexistent/font.ttf"};
+    coldFirstDraw(state, request);
 }
 BENCHMARK(BM_FirstDrawCold_Fontconfig)->Unit(benchmark::kMicrosecond);
 

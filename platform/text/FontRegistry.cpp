@@ -56,31 +56,31 @@ FontRegistry& FontRegistry::process() {
     return registry;
 }
 
-FaceSpec FontRegistry::systemSpec() {
-    FaceSpec spec;
-    spec.family = FaceFamily::Sans;
+FaceRequest FontRegistry::systemRequest() {
+    FaceRequest request;
+    request.family = FaceFamily::Sans;
     // Dialog units are a quarter of this width and an eighth of this height,
     // and the program's layouts were drawn for a 6 × 16 cell.
-    spec.cellWidth = 6;
-    spec.cellHeight = 16;
-    spec.minPixelSize = 9;
-    spec.maxPixelSize = 14;
-    spec.fallback = FontMetrics{16, 12, 4, 6};
-    return spec;
+    request.cellWidth = 6;
+    request.cellHeight = 16;
+    request.minPixelSize = 9;
+    request.maxPixelSize = 14;
+    request.fallback = FontMetrics{16, 12, 4, 6};
+    return request;
 }
 
-FaceSpec FontRegistry::sizedSpec(FaceFamily family, int points) {
-    FaceSpec spec;
-    spec.family = family;
-    spec.pixelSize = (points * kDotsPerInch + 36) / 72;
-    const int height = spec.pixelSize + spec.pixelSize / 4;
-    spec.fallback =
-        FontMetrics{height, spec.pixelSize, height - spec.pixelSize, std::max(1, spec.pixelSize / 2)};
-    return spec;
+FaceRequest FontRegistry::sizedRequest(FaceFamily family, int points) {
+    FaceRequest request;
+    request.family = family;
+    request.pixelSize = (points * kDotsPerInch + 36) / 72;
+    const int height = request.pixelSize + request.pixelSize / 4;
+    request.fallback =
+        FontMetrics{height, request.pixelSize, height - request.pixelSize, std::max(1, request.pixelSize / 2)};
+    return request;
 }
 
 const FreeTypeFont& FontRegistry::system() {
-    if (!system_) system_ = std::make_unique<FreeTypeFont>(library_, systemSpec());
+    if (!system_) system_ = std::make_unique<FreeTypeFont>(library_, systemRequest());
     return *system_;
 }
 
@@ -94,7 +94,7 @@ const FreeTypeFont& FontRegistry::fromPresParam(std::string_view nameSize) {
                               : *face == NamedFace::Mono ? FaceFamily::Mono
                                                          : FaceFamily::Sans;
     std::unique_ptr<FreeTypeFont>& font = sized_[{family, parsed->points}];
-    if (!font) font = std::make_unique<FreeTypeFont>(library_, sizedSpec(family, parsed->points));
+    if (!font) font = std::make_unique<FreeTypeFont>(library_, sizedRequest(family, parsed->points));
     return *font;
 }
 

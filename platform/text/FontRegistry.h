@@ -27,8 +27,8 @@ public:
 
     // The face description of each kind of font, for tests and benchmarks
     // that build their own FreeTypeFont.
-    static FaceSpec systemSpec();
-    static FaceSpec sizedSpec(FaceFamily family, int points);
+    static FaceRequest systemRequest();
+    static FaceRequest sizedRequest(FaceFamily family, int points);
     // Screen resolution at which points become pixels (the VGA screen's).
     static constexpr int kDotsPerInch = 96;
 

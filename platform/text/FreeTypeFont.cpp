@@ -75,10 +75,10 @@ FontMetrics measure(FT_Face face, RenderMode mode, int cellHeight) {
     return fm;
 }
 
-int chooseSize(FT_Face face, const FaceSpec& spec) {
-    if (spec.pixelSize > 0) {
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.pixelSize));
-        return spec.pixelSize;
+int chooseSize(FT_Face face, const FaceRequest& request) {
+    if (request.pixelSize > 0) {
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(request.pixelSize));
+        return request.pixelSize;
     }
     // The size whose average width comes closest to the cell; on a tie the
     // smaller, since text that runs wide overflows layouts made for the cell.
@@ -87,21 +87,21 @@ int chooseSize(FT_Face face, const FaceSpec& spec) {
     // hints 27 glyphs, which is most of what loading a face costs).
     const auto widthAt = [&](int px) -> std::optional<int> {
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0) return std::nullopt;
-        return averageWidth64(face, spec.mode);
+        return averageWidth64(face, request.mode);
     };
-    const int lo = std::max(1, spec.minPixelSize);
-    const int hi = std::max(lo, spec.maxPixelSize);
+    const int lo = std::max(1, request.minPixelSize);
+    const int hi = std::max(lo, request.maxPixelSize);
     const int probe = (lo + hi) / 2;
     int estimate = probe;
     if (const auto w = widthAt(probe); w && *w > 0) {
-        estimate = static_cast<int>((static_cast<std::int64_t>(probe) * spec.cellWidth * 64 + *w / 2) / *w);
+        estimate = static_cast<int>((static_cast<std::int64_t>(probe) * request.cellWidth * 64 + *w / 2) / *w);
     }
     int chosen = probe;
     int bestError = INT_MAX;
     for (int px = std::max(lo, estimate - 1); px <= std::min(hi, estimate + 1); ++px) {
         const auto w = widthAt(px);
         if (!w) continue;
-        const int error = std::abs(*w - spec.cellWidth * 64);
+        const int error = std::abs(*w - request.cellWidth * 64);
         if (error < bestError) {
             bestError = error;
             chosen = px;
@@ -127,8 +127,8 @@ Color blend(Color below, Color color, unsigned coverage) {
 
 }  // namespace
 
-FreeTypeFont::FreeTypeFont(FreeTypeLibrary& library, FaceSpec spec)
-    : library_(library), spec_(std::move(spec)) {}
+FreeTypeFont::FreeTypeFont(FreeTypeLibrary& library, FaceRequest request)
+    : library_(library), request_(std::move(request)) {}
 
 FreeTypeFont::~FreeTypeFont() = default;
 
@@ -139,10 +139,10 @@ FreeTypeFont::Loaded& FreeTypeFont::loaded() const {
 
     if (FT_Library lib = library_.get()) {
         std::vector<FontFile> candidates;
-        if (spec_.files.empty()) {
-            for (const char* f : FontLocator::builtInFiles(spec_.family)) candidates.push_back({f, 0});
+        if (request_.files.empty()) {
+            for (const char* f : FontLocator::builtInFiles(request_.family)) candidates.push_back({f, 0});
         } else {
-            for (const std::string& f : spec_.files) candidates.push_back({f, 0});
+            for (const std::string& f : request_.files) candidates.push_back({f, 0});
         }
         for (const FontFile& f : candidates) {
             if ((l.face = openFace(lib, f.path, f.index)) != nullptr) {
@@ -150,20 +150,20 @@ FreeTypeFont::Loaded& FreeTypeFont::loaded() const {
                 break;
             }
         }
-        if (l.face == nullptr && spec_.askFontconfig) {
-            if (auto f = FontLocator::matchWithFontconfig(FontLocator::fontconfigPattern(spec_.family))) {
+        if (l.face == nullptr && request_.askFontconfig) {
+            if (auto f = FontLocator::matchWithFontconfig(FontLocator::fontconfigPattern(request_.family))) {
                 if ((l.face = openFace(lib, f->path, f->index)) != nullptr) l.file = f->path;
             }
         }
     }
 
     if (l.face != nullptr) {
-        l.pixelSize = chooseSize(l.face, spec_);
-        l.metrics = measure(l.face, spec_.mode, spec_.cellHeight);
+        l.pixelSize = chooseSize(l.face, request_);
+        l.metrics = measure(l.face, request_.mode, request_.cellHeight);
     } else {
-        l.metrics = spec_.fallback;
+        l.metrics = request_.fallback;
     }
-    l.glyphs.emplace(l.face, spec_.mode, l.metrics.averageWidth);
+    l.glyphs.emplace(l.face, request_.mode, l.metrics.averageWidth);
     return l;
 }
 

@@ -14,7 +14,7 @@
 
 namespace platform::text {
 
-struct FaceSpec {
+struct FaceRequest {
     FaceFamily family = FaceFamily::Sans;
     // Files to try before fontconfig, best first; empty: the locator's
     // built-in files for the family.
@@ -40,7 +40,7 @@ struct FaceSpec {
 
 class FreeTypeFont final : public Font {
 public:
-    FreeTypeFont(FreeTypeLibrary& library, FaceSpec spec);
+    FreeTypeFont(FreeTypeLibrary& library, FaceRequest request);
     ~FreeTypeFont() override;
 
     const FontMetrics& metrics() const override;
@@ -59,7 +59,7 @@ private:
     Loaded& loaded() const;
 
     FreeTypeLibrary& library_;
-    FaceSpec spec_;
+    FaceRequest request_;
     mutable std::unique_ptr<Loaded> loaded_;
 };
 

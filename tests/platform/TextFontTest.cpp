@@ -118,18 +118,18 @@ TEST(TextFont, FontNameSizeParsing) {
 
 TEST(TextFont, OpensTheBuiltInFileWithoutAskingFontconfig) {
     FreeTypeLibrary lib;
-    FaceSpec spec = FontRegistry::systemSpec();
-    spec.askFontconfig = false;
-    FreeTypeFont font(lib, spec);
+    FaceRequest request = FontRegistry::systemRequest();
+    request.askFontconfig = false;
+    FreeTypeFont font(lib, request);
     ASSERT_FALSE(font.file().empty()) << "none of the built-in font files opens";
     EXPECT_EQ(font.file(), FontLocator::builtInFiles(FaceFamily::Sans).front());
 }
 
 TEST(TextFont, FallsBackToFontconfigWhenTheBuiltInFilesAreGone) {
     FreeTypeLibrary lib;
-    FaceSpec spec = FontRegistry::systemSpec();
-    spec.files = {"/nonexistent/font.ttf", "/etc/passwd"};  // missing, and not a font
-    FreeTypeFont font(lib, spec);
+    FaceRequest request = FontRegistry::systemRequest();
+    request.files = {"/nonexistent/font.ttf", "/etc/passwd"};  // missing, and not a font
+    FreeTypeFont font(lib, request);
     ASSERT_FALSE(font.file().empty());
     EXPECT_NE(font.file(), "/etc/passwd");
     // Whatever face fontconfig offers is sized to the same cell.
@@ -139,10 +139,10 @@ TEST(TextFont, FallsBackToFontconfigWhenTheBuiltInFilesAreGone) {
 
 TEST(TextFont, WithNoFaceAtAllLayoutStaysSaneAndNothingIsDrawn) {
     FreeTypeLibrary lib;
-    FaceSpec spec = FontRegistry::systemSpec();
-    spec.files = {"/nonexistent/font.ttf"};
-    spec.askFontconfig = false;
-    FreeTypeFont font(lib, spec);
+    FaceRequest request = FontRegistry::systemRequest();
+    request.files = {"/nonexistent/font.ttf"};
+    request.askFontconfig = false;
+    FreeTypeFont font(lib, request);
     EXPECT_TRUE(font.file().empty());
     EXPECT_EQ(font.metrics().height, 16);
     EXPECT_EQ(font.metrics().averageWidth, 6);
@@ -161,7 +161,7 @@ TEST(TextFont, SizedFacesFollowPointsAtScreenResolution) {
         int pixels;
     };
     for (const Case c : {Case{8, 11}, Case{10, 13}, Case{12, 16}, Case{1, 1}}) {
-        EXPECT_EQ(FontRegistry::sizedSpec(FaceFamily::Sans, c.points).pixelSize, c.pixels) << c.points;
+        EXPECT_EQ(FontRegistry::sizedRequest(FaceFamily::Sans, c.points).pixelSize, c.pixels) << c.points;
     }
 }
 
