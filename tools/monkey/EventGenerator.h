@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "tools/monkey/DesktopView.h"
 #include "tools/monkey/Random.h"
@@ -43,8 +45,9 @@ public:
 
 private:
     std::string click(const DesktopView& view, bool moveOnly);
-    std::string key();
-    std::string typed();
+    std::string key(const DesktopView& view);
+    std::string typed(const DesktopView& view);
+    std::string number();
     std::string menu(const DesktopView& view);
     std::string sysMenu(const DesktopView& view);
     std::string pressOrFocus(const DesktopView& view, bool press);
@@ -56,6 +59,9 @@ private:
     bool strict_;
     // The last event was a click off the menus.
     bool menuModeOff_ = false;
+    // Lines of a sequence begun, sent before anything new. Keys and typing
+    // only: they can be carried out in any state.
+    std::deque<std::pair<Kind, std::string>> queued_;
     std::array<std::uint64_t, static_cast<std::size_t>(Kind::Count)> counts_{};
 };
 

@@ -41,13 +41,16 @@ bool isFixedForm(std::string_view t) {
     return decimals == (whole <= 34 ? 6 : 40 - whole) && decimals > 0;
 }
 
-std::string quote(const std::string& s) { return "\"" + s + "\""; }
+std::string quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 Failure checkCalculationDialog(const FrameGroup& dialog, const ProgramState* state) {
     if (const ListedWindow* heading = state ? dialog.find("Static", 250) : nullptr) {
         const char* expected = state->hypote == 0 ? "hypot\u00e9nuse" : "Exposant";
         if (heading->text != expected)
-            return "the dialog's heading is " + quote(heading->text) + " in mode " + std::to_string(state->hypote);
+            return "the dialog's heading is " + quote(heading->text) + " in mode " +
+                   std::to_string(state->hypote);
     }
     for (const unsigned long id : {206ul, 207ul}) {
         const ListedWindow* field = dialog.find("EntryField", id);
@@ -80,7 +83,8 @@ std::optional<ProgramState> parseState(std::string_view line) {
 }
 
 Failure checkState(const ProgramState& state) {
-    if (state.hypote != 0 && state.hypote != 1) return "the mode is " + std::to_string(state.hypote) + ": " + state.line;
+    if (state.hypote != 0 && state.hypote != 1)
+        return "the mode is " + std::to_string(state.hypote) + ": " + state.line;
     return Failure{};
 }
 

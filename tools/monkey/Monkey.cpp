@@ -12,11 +12,14 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kStderrShown = 8000;
 
-std::string tail(const std::string& s, std::size_t n) { return s.size() <= n ? s : "..." + s.substr(s.size() - n); }
+std::string tail(const std::string& s, std::size_t n) {
+    return s.size() <= n ? s : "..." + s.substr(s.size() - n);
+}
 
 std::string percent(std::uint64_t part, std::uint64_t whole) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f%%", whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+    std::snprintf(text, sizeof text, "%.1f%%",
+                  whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
     return text;
 }
 
@@ -48,17 +51,18 @@ int Monkey::run() {
     char elapsed[32];
     std::snprintf(elapsed, sizeof elapsed, "%.1f", seconds);
     out_ << "calcul-monkey: " << totalEvents_ << " events without a fault in " << sessions_ << " runs (seeds "
-         << options_.seed << " to " << seed - 1 << ", a check every " << options_.batch << " events), " << elapsed
-         << " s\n";
-    out_ << "  " << quits_ << " runs ended by the program with status 0, the others at the end of their events\n";
+         << options_.seed << " to " << seed - 1 << ", a check every " << options_.batch << " events), "
+         << elapsed << " s\n";
+    out_ << "  " << quits_
+         << " runs ended by the program with status 0, the others at the end of their events\n";
     out_ << "  events:";
     for (std::size_t k = 0; k < kinds_.size(); ++k)
         out_ << ' ' << EventGenerator::name(static_cast<EventGenerator::Kind>(k)) << ' '
              << percent(kinds_[k], totalEvents_);
-    out_ << "\n  " << views_ << " listings; in front: calculation dialog " << percent(viewsCalculation_, views_)
-         << ", About box " << percent(viewsAbout_, views_) << ", message box " << percent(viewsMessageBox_, views_)
-         << "; a pull-down open " << percent(viewsMenu_, views_) << "; a result shown " << nonEmptyResults_
-         << " times\n";
+    out_ << "\n  " << views_ << " listings; in front: calculation dialog "
+         << percent(viewsCalculation_, views_) << ", About box " << percent(viewsAbout_, views_)
+         << ", message box " << percent(viewsMessageBox_, views_) << "; a pull-down open "
+         << percent(viewsMenu_, views_) << "; a result shown " << nonEmptyResults_ << " times\n";
     return 0;
 }
 
@@ -75,7 +79,8 @@ std::variant<std::uint64_t, Monkey::Fault> Monkey::runSession(std::uint64_t seed
     *script_ << "# calcul-monkey --seed " << seed << " --batch " << options_.batch << "\n";
 
     auto started = SessionProcess::start(options_.session);
-    if (auto* error = std::get_if<std::string>(&started)) return Fault{"cannot start calcul-session: " + *error};
+    if (auto* error = std::get_if<std::string>(&started))
+        return Fault{"cannot start calcul-session: " + *error};
     process_ = std::move(std::get<std::unique_ptr<SessionProcess>>(started));
 
     if (auto f = refreshState()) return *f;
@@ -126,14 +131,14 @@ void Monkey::send(const std::string& line) {
 std::optional<std::string> Monkey::readLine() {
     std::string line;
     switch (process_->readLine(line, options_.timeout)) {
-    case SessionProcess::Read::Line:
-        return line;
-    case SessionProcess::Read::Ended:
-        ended_ = true;
-        return std::nullopt;
-    case SessionProcess::Read::TimedOut:
-        timedOut_ = true;
-        return std::nullopt;
+        case SessionProcess::Read::Line:
+            return line;
+        case SessionProcess::Read::Ended:
+            ended_ = true;
+            return std::nullopt;
+        case SessionProcess::Read::TimedOut:
+            timedOut_ = true;
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -147,7 +152,8 @@ std::optional<Monkey::Fault> Monkey::unanswered(const char* query) {
     if (sessionEvents_ == 0) {
         const auto ending = process_->wait(options_.timeout);
         if (auto f = sanitizerReport()) return f;
-        return Fault{"the program ended before any input, " + (ending ? ending->describe() : "and did not exit")};
+        return Fault{"the program ended before any input, " +
+                     (ending ? ending->describe() : "and did not exit")};
     }
     return std::nullopt;
 }
@@ -204,7 +210,8 @@ std::optional<Monkey::Fault> Monkey::sanitizerReport() const {
     return std::nullopt;
 }
 
-std::optional<Monkey::Fault> Monkey::checkEnding(const std::optional<SessionProcess::Ending>& ending, int expected) {
+std::optional<Monkey::Fault> Monkey::checkEnding(const std::optional<SessionProcess::Ending>& ending,
+                                                 int expected) {
     if (!ending) return Fault{"calcul-session did not end within the timeout after its output closed"};
     if (auto f = sanitizerReport()) return f;
     if (ending->signalled) return Fault{"calcul-session " + ending->describe()};
@@ -238,8 +245,8 @@ std::string Monkey::scriptPath(std::uint64_t seed) const {
 void Monkey::report(const Fault& fault, std::uint64_t seed, std::uint64_t sessionEvents) {
     if (script_) script_->flush();
     err_ << "calcul-monkey: FAULT: " << fault.check << "\n"
-         << "calcul-monkey: seed " << seed << " (run " << sessions_ << " from seed " << options_.seed << "), after "
-         << sessionEvents << " of its events, " << totalEvents_ + sessionEvents << " in all\n"
+         << "calcul-monkey: seed " << seed << " (run " << sessions_ << " from seed " << options_.seed
+         << "), after " << sessionEvents << " of its events, " << totalEvents_ + sessionEvents << " in all\n"
          << "calcul-monkey: the script is kept: " << scriptPath(seed) << "\n"
          << "calcul-monkey: replay it with: " << options_.session << " < " << scriptPath(seed) << "\n"
          << "calcul-monkey: or run the monkey again with: --seed " << seed << " --events " << sessionEvents
@@ -247,7 +254,8 @@ void Monkey::report(const Fault& fault, std::uint64_t seed, std::uint64_t sessio
     if (process_) {
         process_->kill();
         if (!process_->errors().empty())
-            err_ << "calcul-monkey: standard error of calcul-session:\n" << tail(process_->errors(), kStderrShown);
+            err_ << "calcul-monkey: standard error of calcul-session:\n"
+                 << tail(process_->errors(), kStderrShown);
     }
     err_.flush();
 }

@@ -3,15 +3,15 @@
 // each batch, and stops at the first fault with what is needed to replay it.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
-#include <array>
 #include <fstream>
 #include <iosfwd>
 #include <memory>
-#include <variant>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "tools/monkey/DesktopView.h"
 #include "tools/monkey/EventGenerator.h"

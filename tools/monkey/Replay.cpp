@@ -22,7 +22,9 @@ std::string firstWord(const std::string& line) {
 }
 
 // The part of a check's text before its details.
-std::string checkSignature(const std::string& check) { return "check: " + check.substr(0, check.find(':')); }
+std::string checkSignature(const std::string& check) {
+    return "check: " + check.substr(0, check.find(':'));
+}
 
 // The first line of a sanitizer report without the addresses, process ids
 // and positions that change from run to run.
@@ -43,7 +45,9 @@ std::string refusalSignature(const std::string& errors) {
     return "refused: " + std::regex_replace(first, kLine, "");
 }
 
-Verdict faultOf(std::string check, std::string signature) { return Verdict{true, std::move(check), std::move(signature)}; }
+Verdict faultOf(std::string check, std::string signature) {
+    return Verdict{true, std::move(check), std::move(signature)};
+}
 
 }  // namespace
 
@@ -76,14 +80,17 @@ Verdict replay(const std::string& session, const std::vector<std::string>& lines
         if (name == "state") {
             if (!read(line)) break;
             state = parseState(line);
-            if (!state) checkFault = faultOf("unreadable state: " + line, "unreadable state");
-            else if (Failure f = checkState(*state)) checkFault = faultOf(*f, checkSignature(*f));
+            if (!state)
+                checkFault = faultOf("unreadable state: " + line, "unreadable state");
+            else if (Failure f = checkState(*state))
+                checkFault = faultOf(*f, checkSignature(*f));
         } else if (name == "windows") {
             std::vector<std::string> listing;
             while (read(line) && !line.empty()) listing.push_back(line);
             if (ended) break;
             auto view = DesktopView::fromListing(listing);
-            if (auto* error = std::get_if<std::string>(&view)) checkFault = faultOf(*error, "unreadable listing");
+            if (auto* error = std::get_if<std::string>(&view))
+                checkFault = faultOf(*error, "unreadable listing");
             else if (Failure f = checkView(std::get<DesktopView>(view), state ? &*state : nullptr))
                 checkFault = faultOf(*f, checkSignature(*f));
         } else if (name == "beeps" || name == "text" || name == "pixel") {
@@ -98,10 +105,13 @@ Verdict replay(const std::string& session, const std::vector<std::string>& lines
     const std::string& errors = process.errors();
     if (const std::string s = sanitizerSignature(errors); !s.empty()) return faultOf("a sanitizer report", s);
     if (!ending) return faultOf("calcul-session did not end", "hang");
-    if (ending->signalled) return faultOf("calcul-session " + ending->describe(), "signal " + std::to_string(ending->code));
-    if (ending->code == 2) return faultOf("calcul-session refused a line: " + errors, refusalSignature(errors));
+    if (ending->signalled)
+        return faultOf("calcul-session " + ending->describe(), "signal " + std::to_string(ending->code));
+    if (ending->code == 2)
+        return faultOf("calcul-session refused a line: " + errors, refusalSignature(errors));
     if (ending->code != 0 && ending->code != 3)
-        return faultOf("the program ended with " + ending->describe(), "exit " + std::to_string(ending->code));
+        return faultOf("the program ended with " + ending->describe(),
+                       "exit " + std::to_string(ending->code));
     return Verdict{};
 }
 
@@ -134,7 +144,8 @@ int minimise(const std::string& session, const std::string& scriptPath, std::chr
     while (chunk >= 1) {
         bool shrunk = false;
         for (std::size_t at = 0; at < lines.size();) {
-            std::vector<std::string> candidate(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(at));
+            std::vector<std::string> candidate(lines.begin(),
+                                               lines.begin() + static_cast<std::ptrdiff_t>(at));
             const std::size_t end = std::min(lines.size(), at + chunk);
             candidate.insert(candidate.end(), lines.begin() + static_cast<std::ptrdiff_t>(end), lines.end());
             if (!candidate.empty() && failsTheSame(candidate)) {
@@ -144,8 +155,10 @@ int minimise(const std::string& session, const std::string& scriptPath, std::chr
                 at += chunk;
             }
         }
-        if (!shrunk) chunk /= 2;
-        else chunk = std::clamp<std::size_t>(chunk, 1, std::max<std::size_t>(1, lines.size() / 2));
+        if (!shrunk)
+            chunk /= 2;
+        else
+            chunk = std::clamp<std::size_t>(chunk, 1, std::max<std::size_t>(1, lines.size() / 2));
     }
     std::remove(work.c_str());
 

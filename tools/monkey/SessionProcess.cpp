@@ -1,14 +1,14 @@
 #include "tools/monkey/SessionProcess.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 namespace monkey {
 
@@ -19,7 +19,9 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
-std::string lastError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string lastError(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -35,8 +37,8 @@ std::string SessionProcess::Ending::describe() const {
                      : "exit status " + std::to_string(code);
 }
 
-std::variant<std::unique_ptr<SessionProcess>, std::string> SessionProcess::start(const std::string& program,
-                                                                                     const std::string& inputFile) {
+std::variant<std::unique_ptr<SessionProcess>, std::string> SessionProcess::start(
+    const std::string& program, const std::string& inputFile) {
     // A child that has ended must not take the monkey with it when we write.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -91,7 +93,8 @@ std::variant<std::unique_ptr<SessionProcess>, std::string> SessionProcess::start
         if (::dup2(in[0], 0) < 0 || ::dup2(slave, 1) < 0 || ::dup2(err[1], 2) < 0) std::_Exit(127);
         char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
         ::execv(program.c_str(), argv);
-        const std::string message = "calcul-monkey: cannot start " + program + ": " + std::strerror(errno) + "\n";
+        const std::string message =
+            "calcul-monkey: cannot start " + program + ": " + std::strerror(errno) + "\n";
         [[maybe_unused]] const ssize_t n = ::write(2, message.data(), message.size());
         std::_Exit(127);
     }
@@ -164,7 +167,9 @@ SessionProcess::Read SessionProcess::readLine(std::string& line, std::chrono::mi
     }
 }
 
-void SessionProcess::closeInput() { closeFd(input_); }
+void SessionProcess::closeInput() {
+    closeFd(input_);
+}
 
 std::optional<SessionProcess::Ending> SessionProcess::wait(std::chrono::milliseconds timeout) {
     if (ending_) return ending_;
@@ -179,8 +184,10 @@ std::optional<SessionProcess::Ending> SessionProcess::wait(std::chrono::millisec
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
-    if (WIFSIGNALED(status)) ending_ = Ending{true, WTERMSIG(status)};
-    else ending_ = Ending{false, WEXITSTATUS(status)};
+    if (WIFSIGNALED(status))
+        ending_ = Ending{true, WTERMSIG(status)};
+    else
+        ending_ = Ending{false, WEXITSTATUS(status)};
     return ending_;
 }
 

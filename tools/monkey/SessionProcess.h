@@ -4,12 +4,12 @@
 // until the end); standard input and standard error are pipes.
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <variant>
 
 namespace monkey {
@@ -28,8 +28,8 @@ public:
     // Starts `program` with no arguments and the monkey's environment; its
     // standard input is a pipe for send(), or the file `inputFile` when one
     // is named.
-    static std::variant<std::unique_ptr<SessionProcess>, std::string> start(const std::string& program,
-                                                                          const std::string& inputFile = {});
+    static std::variant<std::unique_ptr<SessionProcess>, std::string> start(
+        const std::string& program, const std::string& inputFile = {});
 
     SessionProcess(const SessionProcess&) = delete;
     SessionProcess& operator=(const SessionProcess&) = delete;

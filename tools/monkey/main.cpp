@@ -4,13 +4,13 @@
 //
 // Drives calcul-session with random but well-formed input. The same seed
 // gives the same run; a fault stops it with the script that shows it.
+#include <unistd.h>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "tools/monkey/Monkey.h"
 #include "tools/monkey/Replay.h"
@@ -81,15 +81,21 @@ int main(int argc, char** argv) {
             options.keepDir = value;
         } else if (arg == "--seed" || arg == "--events" || arg == "--batch" || arg == "--timeout") {
             const auto n = count(value, arg == "--seed" ? 0 : 1);
-            if (!n) return usage(std::string(arg) + " takes a whole number" + (arg == "--seed" ? "" : " from 1"));
-            if (arg == "--seed") options.seed = *n;
-            else if (arg == "--events") options.events = *n;
-            else if (arg == "--batch") options.batch = *n;
-            else options.timeout = std::chrono::seconds(*n);
+            if (!n)
+                return usage(std::string(arg) + " takes a whole number" + (arg == "--seed" ? "" : " from 1"));
+            if (arg == "--seed")
+                options.seed = *n;
+            else if (arg == "--events")
+                options.events = *n;
+            else if (arg == "--batch")
+                options.batch = *n;
+            else
+                options.timeout = std::chrono::seconds(*n);
         } else {
             return usage("unknown option " + std::string(arg));
         }
     }
-    if (!toMinimise.empty()) return monkey::minimise(options.session, toMinimise, options.timeout, std::cout, std::cerr);
+    if (!toMinimise.empty())
+        return monkey::minimise(options.session, toMinimise, options.timeout, std::cout, std::cerr);
     return monkey::Monkey(options, std::cout, std::cerr).run();
 }

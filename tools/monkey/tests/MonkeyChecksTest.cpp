@@ -13,19 +13,19 @@ TEST(ResultText, AcceptsWhatTheCalculationWrites) {
     const std::string largest = "-1.797693134862315708145274237317043567981e+308";
     ASSERT_EQ(largest.size(), 47u);
     for (const std::string& text :
-         {std::string("5.000000"), std::string("0.000000"), std::string("-0.500000"), std::string("1024.000000"),
-          std::string("0.000001"), fifty, largest, std::string("+INF"), std::string("-INF"), std::string("+NAN"),
-          std::string("-NAN"), std::string(35, '9') + ".99999", std::string(39, '9') + ".9",
-          "1" + std::string(39, '0')})
+         {std::string("5.000000"), std::string("0.000000"), std::string("-0.500000"),
+          std::string("1024.000000"), std::string("0.000001"), fifty, largest, std::string("+INF"),
+          std::string("-INF"), std::string("+NAN"), std::string("-NAN"), std::string(35, '9') + ".99999",
+          std::string(39, '9') + ".9", "1" + std::string(39, '0')})
         EXPECT_TRUE(isResultText(text)) << text;
 }
 
 TEST(ResultText, RefusesWhatItCannotWrite) {
     for (const std::string& text :
-         {std::string(""), std::string("-0.000000"), std::string("5.00000"), std::string("5"), std::string("abc"),
-          std::string("05.000000"), std::string("1.0e+50"), std::string("INF"), std::string("nan"),
-          std::string("5.000000 "), std::string(34, '9') + ".99999", "1" + std::string(40, '0'),
-          "1." + std::string(39, '0') + "e+05", std::string("--1.000000")})
+         {std::string(""), std::string("-0.000000"), std::string("5.00000"), std::string("5"),
+          std::string("abc"), std::string("05.000000"), std::string("1.0e+50"), std::string("INF"),
+          std::string("nan"), std::string("5.000000 "), std::string(34, '9') + ".99999",
+          "1" + std::string(40, '0'), "1." + std::string(39, '0') + "e+05", std::string("--1.000000")})
         EXPECT_FALSE(isResultText(text)) << text;
 }
 
@@ -72,8 +72,8 @@ TEST(DesktopViewTest, SeesAnOpenPullDownAndTheMainWindowActive) {
 }
 
 TEST(DesktopViewTest, RefusesAMalformedLine) {
-    for (const char* line : {"Frame 0 70 100 500", R"(Frame x 70 100 500 300 "")", R"(Frame 0 70 100 500 300 "a)",
-                             R"(Frame 0 70 100 500 300 "a"b")", ""})
+    for (const char* line : {"Frame 0 70 100 500", R"(Frame x 70 100 500 300 "")",
+                             R"(Frame 0 70 100 500 300 "a)", R"(Frame 0 70 100 500 300 "a"b")", ""})
         EXPECT_FALSE(parseListedWindow(line)) << line;
 }
 
