@@ -27,6 +27,20 @@ const MenuTemplate* ResourceRegistry::menu(ULONG id) const { return findById(men
 const DialogTemplate* ResourceRegistry::dialog(ULONG id) const { return findById(dialogs_, id); }
 const IconTemplate* ResourceRegistry::icon(ULONG id) const { return findById(icons_, id); }
 
+DialogItemTemplate dialogItem(DialogItemKind kind, ULONG id, std::string text, LONG x, LONG y, LONG cx, LONG cy,
+                              ULONG style) {
+    DialogItemTemplate t;
+    t.kind = kind;
+    t.id = id;
+    t.text = std::move(text);
+    t.x = x;
+    t.y = y;
+    t.cx = cx;
+    t.cy = cy;
+    t.style = style;
+    return t;
+}
+
 IconTemplate iconFromPicture(ULONG id, const char* const (&rows)[IconTemplate::kSize]) {
     IconTemplate icon;
     icon.id = id;

@@ -44,6 +44,10 @@ struct DialogItemTemplate {
     std::vector<PresParam> presParams;
 };
 
+// An item of the usual form: kind, id, text, position and size, style.
+DialogItemTemplate dialogItem(DialogItemKind kind, ULONG id, std::string text, LONG x, LONG y, LONG cx, LONG cy,
+                              ULONG style);
+
 struct DialogTemplate {
     ULONG id = 0;
     DialogItemTemplate frame;               // the dialog frame itself (kind Frame)

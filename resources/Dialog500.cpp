@@ -6,28 +6,15 @@ namespace {
 
 using platform::DialogItemKind;
 using platform::DialogItemTemplate;
+using platform::dialogItem;
 
 constexpr ULONG kNoId = 0xFFFF;
-
-DialogItemTemplate item(DialogItemKind kind, ULONG id, const char* text, LONG x, LONG y, LONG cx, LONG cy,
-                        ULONG style) {
-    DialogItemTemplate t;
-    t.kind = kind;
-    t.id = id;
-    t.text = text;
-    t.x = x;
-    t.y = y;
-    t.cx = cx;
-    t.cy = cy;
-    t.style = style;
-    return t;
-}
 
 platform::DialogTemplate dialog500() {
     platform::DialogTemplate d;
     d.id = 500;
     // A plain border and no title bar: the text is the frame's window text only.
-    d.frame = item(DialogItemKind::Frame, 10000, "\x8E propos / About", 60, 15, 218, 103, 0x90000100);
+    d.frame = dialogItem(DialogItemKind::Frame, 10000, "\x8E propos / About", 60, 15, 218, 103, 0x90000100);
     d.frame.frameFlags = FCF_NOBYTEALIGN;
     // Every item inherits this font from the frame.
     d.frame.presParams = {{PP_FONTNAMESIZE, "8.Helv"}};
@@ -37,18 +24,18 @@ platform::DialogTemplate dialog500() {
     constexpr ULONG kLeft = 0x80010001;    // WS_GROUP | SS_TEXT
     d.items = {
         // An icon static's id is the number of its icon.
-        item(DialogItemKind::Static, 1, "", 10, 80, 20, 16, kIcon),
-        item(DialogItemKind::Static, 22, "", 192, 80, 20, 16, kIcon),
-        item(DialogItemKind::Static, kNoId, "Calcul", 50, 88, 126, 7, kCentred),
-        item(DialogItemKind::Static, kNoId, "Exemple de programmation graphique", 50, 80, 126, 7, kCentred),
-        item(DialogItemKind::Static, kNoId, "From/De:", 10, 52, 48, 7, kLeft),
-        item(DialogItemKind::Static, kNoId, "Le Pixel Imaginaire, vol. 2, no 4, 1993", 60, 52, 146, 7, kCentred),
-        item(DialogItemKind::Static, kNoId, "1993, Ana Lyse et Th\x82o R\x8Ame", 60, 44, 146, 7, kCentred),
-        item(DialogItemKind::Static, kNoId, "Pour/For:", 10, 28, 48, 7, kLeft),
-        item(DialogItemKind::Static, kNoId, "les curieux de la programmation", 60, 28, 146, 7, kCentred),
-        item(DialogItemKind::Static, kNoId, "anyone curious about programming", 60, 20, 146, 7, kCentred),
+        dialogItem(DialogItemKind::Static, 1, "", 10, 80, 20, 16, kIcon),
+        dialogItem(DialogItemKind::Static, 22, "", 192, 80, 20, 16, kIcon),
+        dialogItem(DialogItemKind::Static, kNoId, "Calcul", 50, 88, 126, 7, kCentred),
+        dialogItem(DialogItemKind::Static, kNoId, "Exemple de programmation graphique", 50, 80, 126, 7, kCentred),
+        dialogItem(DialogItemKind::Static, kNoId, "From/De:", 10, 52, 48, 7, kLeft),
+        dialogItem(DialogItemKind::Static, kNoId, "Le Pixel Imaginaire, vol. 2, no 4, 1993", 60, 52, 146, 7, kCentred),
+        dialogItem(DialogItemKind::Static, kNoId, "1993, Ana Lyse et Th\x82o R\x8Ame", 60, 44, 146, 7, kCentred),
+        dialogItem(DialogItemKind::Static, kNoId, "Pour/For:", 10, 28, 48, 7, kLeft),
+        dialogItem(DialogItemKind::Static, kNoId, "les curieux de la programmation", 60, 28, 146, 7, kCentred),
+        dialogItem(DialogItemKind::Static, kNoId, "anyone curious about programming", 60, 20, 146, 7, kCentred),
         // Shares id 1 with the first icon; only the button sends a command.
-        item(DialogItemKind::PushButton, 1, "OK", 90, 4, 40, 14, 0x80020000),
+        dialogItem(DialogItemKind::PushButton, 1, "OK", 90, 4, 40, 14, 0x80020000),
     };
     return d;
 }

@@ -115,20 +115,7 @@ private:
     std::deque<std::function<void()>> steps_;
 };
 
-// Dialog templates of the tests use ids from 9200 up; items in pixels are
-// easier to reason about, but templates speak dialog units.
-inline platform::DialogItemTemplate item(platform::DialogItemKind kind, ULONG id, std::string text, LONG x,
-                                         LONG y, LONG cx, LONG cy, ULONG style) {
-    platform::DialogItemTemplate t;
-    t.kind = kind;
-    t.id = id;
-    t.text = std::move(text);
-    t.x = x;
-    t.y = y;
-    t.cx = cx;
-    t.cy = cy;
-    t.style = style;
-    return t;
-}
+// Dialog templates of the tests use ids from 9200 up.
+using platform::dialogItem;
 
 }  // namespace controlstest

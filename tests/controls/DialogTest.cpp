@@ -31,22 +31,22 @@ void registerTemplates() {
 
     DialogTemplate calc;
     calc.id = kCalcDialog;
-    calc.frame = item(DialogItemKind::Frame, 201, "Calcul", 4, 4, 208, 100, 0x94000083);
+    calc.frame = dialogItem(DialogItemKind::Frame, 201, "Calcul", 4, 4, 208, 100, 0x94000083);
     constexpr ULONG kEntry = 0x8003000C, kLabel = 0x80012501, kFrameRect = 0x80010008, kButton = 0x80030000;
     calc.items = {
-        item(DialogItemKind::EntryField, 206, "", 35, 33, 76, 12, kEntry),
-        item(DialogItemKind::Static, 202, "X:", 18, 34, 12, 8, kLabel),
-        item(DialogItemKind::Static, 203, "Y:", 18, 14, 12, 8, kLabel),
-        item(DialogItemKind::EntryField, 207, "", 35, 12, 76, 12, kEntry),
-        item(DialogItemKind::Static, 210, "", 22, 58, 165, 26, kFrameRect),
-        item(DialogItemKind::Static, 211, "R\x82sultat", 82, 74, 45, 8, 0x80012101),
-        item(DialogItemKind::EntryField, 212, "", 29, 62, 151, 9, 0x8001002C),
-        item(DialogItemKind::Static, 220, "", 155, 5, 45, 49, kFrameRect),
-        item(DialogItemKind::PushButton, 221, "Termine", 157, 33, 40, 14, kButton),
-        item(DialogItemKind::PushButton, 222, "Aide", 157, 12, 40, 14, kButton),
-        item(DialogItemKind::Static, 230, "", 8, 5, 141, 49, kFrameRect),
-        item(DialogItemKind::PushButton, 230, "OK", 120, 21, 21, 14, kButton),
-        item(DialogItemKind::Static, 250, "", 39, 90, 135, 9, 0x80012901),
+        dialogItem(DialogItemKind::EntryField, 206, "", 35, 33, 76, 12, kEntry),
+        dialogItem(DialogItemKind::Static, 202, "X:", 18, 34, 12, 8, kLabel),
+        dialogItem(DialogItemKind::Static, 203, "Y:", 18, 14, 12, 8, kLabel),
+        dialogItem(DialogItemKind::EntryField, 207, "", 35, 12, 76, 12, kEntry),
+        dialogItem(DialogItemKind::Static, 210, "", 22, 58, 165, 26, kFrameRect),
+        dialogItem(DialogItemKind::Static, 211, "R\x82sultat", 82, 74, 45, 8, 0x80012101),
+        dialogItem(DialogItemKind::EntryField, 212, "", 29, 62, 151, 9, 0x8001002C),
+        dialogItem(DialogItemKind::Static, 220, "", 155, 5, 45, 49, kFrameRect),
+        dialogItem(DialogItemKind::PushButton, 221, "Termine", 157, 33, 40, 14, kButton),
+        dialogItem(DialogItemKind::PushButton, 222, "Aide", 157, 12, 40, 14, kButton),
+        dialogItem(DialogItemKind::Static, 230, "", 8, 5, 141, 49, kFrameRect),
+        dialogItem(DialogItemKind::PushButton, 230, "OK", 120, 21, 21, 14, kButton),
+        dialogItem(DialogItemKind::Static, 250, "", 39, 90, 135, 9, 0x80012901),
     };
     registry.add(calc);
 
@@ -56,36 +56,36 @@ void registerTemplates() {
 
     DialogTemplate about;
     about.id = kAboutDialog;
-    about.frame = item(DialogItemKind::Frame, 10000, "About", 60, 15, 218, 103, 0x90000100);
+    about.frame = dialogItem(DialogItemKind::Frame, 10000, "About", 60, 15, 218, 103, 0x90000100);
     about.frame.frameFlags = FCF_NOBYTEALIGN;
     about.frame.presParams = {{PP_FONTNAMESIZE, "8.Helv"}};
     about.items = {
-        item(DialogItemKind::Static, 1, "", 10, 80, 20, 16, 0x80010003),
-        item(DialogItemKind::Static, kTestIcon, "", 192, 80, 20, 16, 0x80010003),
-        item(DialogItemKind::Static, 0xFFFF, "Calcul", 50, 88, 126, 7, 0x80010101),
-        item(DialogItemKind::PushButton, 1, "OK", 90, 4, 40, 14, 0x80020000),
+        dialogItem(DialogItemKind::Static, 1, "", 10, 80, 20, 16, 0x80010003),
+        dialogItem(DialogItemKind::Static, kTestIcon, "", 192, 80, 20, 16, 0x80010003),
+        dialogItem(DialogItemKind::Static, 0xFFFF, "Calcul", 50, 88, 126, 7, 0x80010101),
+        dialogItem(DialogItemKind::PushButton, 1, "OK", 90, 4, 40, 14, 0x80020000),
     };
     registry.add(about);
 
     DialogTemplate odd;
     odd.id = kOddDialog;
-    odd.frame = item(DialogItemKind::Frame, 1, "", 10, 10, -40, 0, 0x80000080);
+    odd.frame = dialogItem(DialogItemKind::Frame, 1, "", 10, 10, -40, 0, 0x80000080);
     odd.items = {
-        item(DialogItemKind::EntryField, 2, "", 5, 5, -10, -3, WS_VISIBLE | WS_TABSTOP | ES_MARGIN),
-        item(DialogItemKind::PushButton, 3, "OK", 5, 5, 0, 0, WS_VISIBLE | WS_TABSTOP),
+        dialogItem(DialogItemKind::EntryField, 2, "", 5, 5, -10, -3, WS_VISIBLE | WS_TABSTOP | ES_MARGIN),
+        dialogItem(DialogItemKind::PushButton, 3, "OK", 5, 5, 0, 0, WS_VISIBLE | WS_TABSTOP),
     };
     registry.add(odd);
 
     DialogTemplate withDefault;
     withDefault.id = kDefaultDialog;
-    withDefault.frame = item(DialogItemKind::Frame, 1, "", 10, 10, 200, 80, 0x80000080);
+    withDefault.frame = dialogItem(DialogItemKind::Frame, 1, "", 10, 10, 200, 80, 0x80000080);
     withDefault.items = {
-        item(DialogItemKind::EntryField, 300, "", 10, 60, 100, 12,
+        dialogItem(DialogItemKind::EntryField, 300, "", 10, 60, 100, 12,
              WS_VISIBLE | WS_GROUP | WS_TABSTOP | ES_MARGIN),
-        item(DialogItemKind::PushButton, 301, "Un", 10, 10, 40, 14,
+        dialogItem(DialogItemKind::PushButton, 301, "Un", 10, 10, 40, 14,
              WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFAULT),
-        item(DialogItemKind::PushButton, 302, "Deux", 60, 10, 40, 14, WS_VISIBLE),
-        item(DialogItemKind::PushButton, 303, "~Trois", 110, 10, 40, 14, WS_VISIBLE),
+        dialogItem(DialogItemKind::PushButton, 302, "Deux", 60, 10, 40, 14, WS_VISIBLE),
+        dialogItem(DialogItemKind::PushButton, 303, "~Trois", 110, 10, 40, 14, WS_VISIBLE),
     };
     registry.add(withDefault);
 }
