@@ -24,3 +24,19 @@ if(CALCUL_FC_MATCH)
                  ${_calcul_font_defs})
   endif()
 endif()
+
+# The run-time name under which the program loads fontconfig when it needs
+# it: the SONAME of the library that find_package(Fontconfig) found.
+set(_calcul_fc_soname "")
+if(CMAKE_OBJDUMP AND Fontconfig_LIBRARY)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${Fontconfig_LIBRARY}
+                  OUTPUT_VARIABLE _calcul_fc_dump RESULT_VARIABLE rc ERROR_QUIET)
+  if(rc EQUAL 0 AND _calcul_fc_dump MATCHES "SONAME[ \t]+([^ \t\r\n]+)")
+    set(_calcul_fc_soname "${CMAKE_MATCH_1}")
+  endif()
+endif()
+if(NOT _calcul_fc_soname)
+  set(_calcul_fc_soname "libfontconfig.so.1")
+endif()
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/FontLocator.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             "CALCUL_FONTCONFIG_SONAME=\"${_calcul_fc_soname}\"")

@@ -2,7 +2,8 @@
 // first, because asking fontconfig means loading its configuration and
 // cache, which costs several milliseconds of start-up; fontconfig is asked
 // only when none of those files opens (fonts moved or removed since the
-// build, or a build on a system laid out differently).
+// build, or a build on a system laid out differently), and only then is the
+// library itself loaded.
 #pragma once
 
 #include <optional>
@@ -27,9 +28,14 @@ public:
     // "Liberation Sans,DejaVu Sans,sans-serif".
     static std::string_view fontconfigPattern(FaceFamily family);
     // Runs a fontconfig match on a private configuration that is released
-    // afterwards. Nothing when fontconfig cannot initialise or matches
-    // nothing scalable.
+    // afterwards. Nothing when the library cannot be loaded, cannot
+    // initialise or matches nothing scalable.
     static std::optional<FontFile> matchWithFontconfig(std::string_view pattern);
+    // Whether the library could be loaded (it is loaded by this call when it
+    // was not yet).
+    static bool fontconfigAvailable();
+    // The name under which the library is loaded (its SONAME).
+    static const char* fontconfigLibraryName();
 };
 
 }  // namespace platform::text
