@@ -51,11 +51,8 @@ int averageWidth64(FT_Face face, RenderMode mode) {
     return (sum * 64 + count / 2) / count;
 }
 
-int averageWidth(FT_Face face, RenderMode mode) {
-    return (averageWidth64(face, mode) + 32) / 64;
-}
-
-FontMetrics measure(FT_Face face, RenderMode mode, int cellHeight) {
+// `average64` is the face's averageWidth64 at its current size.
+FontMetrics measure(FT_Face face, int average64, int cellHeight) {
     const FT_Size_Metrics& m = face->size->metrics;
     FontMetrics fm;
     fm.ascent = static_cast<int>((m.ascender + 63) >> 6);
@@ -71,23 +68,40 @@ FontMetrics measure(FT_Face face, RenderMode mode, int cellHeight) {
         fm.descent += extra - extra / 2;
         fm.height = cellHeight;
     }
-    fm.averageWidth = averageWidth(face, mode);
+    fm.averageWidth = (average64 + 32) / 64;
     return fm;
 }
 
-int chooseSize(FT_Face face, const FaceRequest& request) {
+struct ChosenSize {
+    int pixelSize = 0;
+    int average64 = 0;  // averageWidth64 at that size
+};
+
+ChosenSize chooseSize(FT_Face face, const FaceRequest& request) {
+    const RenderMode mode = request.mode;
     if (request.pixelSize > 0) {
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(request.pixelSize));
-        return request.pixelSize;
+        return {request.pixelSize, averageWidth64(face, mode)};
     }
     // The size whose average width comes closest to the cell; on a tie the
     // smaller, since text that runs wide overflows layouts made for the cell.
     // Widths grow about in proportion to the size, so one probe gives an
-    // estimate and only its neighbours need measuring (each measurement
-    // hints 27 glyphs, which is most of what loading a face costs).
+    // estimate and only its neighbours need measuring. Each measurement
+    // hints 27 glyphs, which is most of what loading a face costs, so none
+    // is taken twice: the probe is usually one of the neighbours, and the
+    // chosen size's width is the face's average width.
+    struct Measured {
+        int px;
+        std::optional<int> width64;
+    };
+    std::vector<Measured> measured;
     const auto widthAt = [&](int px) -> std::optional<int> {
-        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) != 0) return std::nullopt;
-        return averageWidth64(face, request.mode);
+        for (const Measured& m : measured)
+            if (m.px == px) return m.width64;
+        std::optional<int> w;
+        if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(px)) == 0) w = averageWidth64(face, mode);
+        measured.push_back({px, w});
+        return w;
     };
     const int lo = std::max(1, request.minPixelSize);
     const int hi = std::max(lo, request.maxPixelSize);
@@ -109,7 +123,8 @@ int chooseSize(FT_Face face, const FaceRequest& request) {
     }
     if (bestError == INT_MAX) chosen = estimate < lo ? lo : hi;  // the estimate fell outside the range
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(chosen));
-    return chosen;
+    const auto w = widthAt(chosen);
+    return {chosen, w ? *w : averageWidth64(face, mode)};
 }
 
 // Blends `coverage` of `color` over the pixel: full coverage replaces it.
@@ -158,8 +173,9 @@ FreeTypeFont::Loaded& FreeTypeFont::loaded() const {
     }
 
     if (l.face != nullptr) {
-        l.pixelSize = chooseSize(l.face, request_);
-        l.metrics = measure(l.face, request_.mode, request_.cellHeight);
+        const ChosenSize size = chooseSize(l.face, request_);
+        l.pixelSize = size.pixelSize;
+        l.metrics = measure(l.face, size.average64, request_.cellHeight);
     } else {
         l.metrics = request_.fallback;
     }
