@@ -436,7 +436,7 @@ void SdlBackend::handle(const SDL_Event& event, std::vector<InputEvent>& out) {
     // state is the one that applies.
     if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) keyMods_ = event.key.keysym.mod;
     const View view{scale_, kDesktopHeight, keyMods_};
-    if (translate(event, view, out) == Translation::Redraw && shown_) showWhole();
+    if (translate(event, view, out) == Translation::Redraw && shown_) redraw(event.window.event);
 }
 
 void SdlBackend::pollEvents(std::vector<InputEvent>& out) {
@@ -458,14 +458,28 @@ bool SdlBackend::waitEvents(std::vector<InputEvent>& out) {
 // --- picture ----------------------------------------------------------------------
 
 void SdlBackend::present(const Surface& desktop, std::span<const RECTL> dirty) {
-    const std::vector<RECTL> changed = kept_.update(desktop, dirty);
+    // The window surface is the only copy of the frame: it keeps the last
+    // frame shown, so a changed rectangle is copied once, desktop to window.
+    desktop_ = &desktop;
     if (!shown_) {
         SDL_ShowWindow(window_);
         shown_ = true;
         showWhole();
         return;
     }
-    if (!changed.empty()) show(changed);
+    show(dirty);
+}
+
+void SdlBackend::redraw(std::uint8_t windowEvent) {
+    if (windowEvent == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // A new size gives the window a new, empty surface: only the desktop
+        // can fill it. What lies there may be a frame half painted, which the
+        // next present completes.
+        showWhole();
+        return;
+    }
+    // Uncovered: the surface still holds the last frame presented, complete.
+    if (SDL_GetWindowSurface(window_) != nullptr) SDL_UpdateWindowSurface(window_);
 }
 
 void SdlBackend::showWhole() {
@@ -474,10 +488,9 @@ void SdlBackend::showWhole() {
 }
 
 void SdlBackend::show(std::span<const RECTL> rects) {
-    const Surface* frame = kept_.surface();
     SDL_Surface* target = SDL_GetWindowSurface(window_);
-    if (frame == nullptr || target == nullptr) return;
-    const std::vector<SDL_Rect> updated = blit(*frame, rects, scale_, *target);
+    if (desktop_ == nullptr || target == nullptr) return;
+    const std::vector<SDL_Rect> updated = blit(*desktop_, rects, scale_, *target);
     if (!updated.empty())
         SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
 }

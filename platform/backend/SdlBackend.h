@@ -49,7 +49,6 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/KeptFrame.h"
 
 union SDL_Event;
 struct SDL_Rect;
@@ -87,7 +86,7 @@ public:
     enum class Translation : std::uint8_t {
         Ignored,  // nothing for the program
         Input,    // events were appended
-        Redraw,   // the window lost its picture: show the kept frame again
+        Redraw,   // the window was uncovered or resized: show the frame again
     };
     struct View {
         int scale = 1;
@@ -109,9 +108,13 @@ private:
 
     // Translates and, for the backend's own events, acts on one host event.
     void handle(const SDL_Event& event, std::vector<InputEvent>& out);
-    // Shows the given rectangles of the kept frame in the window.
+    // Copies the given rectangles of the desktop last presented into the
+    // window and shows them.
     void show(std::span<const RECTL> rects);
     void showWhole();
+    // Shows the frame again after the host uncovered (SDL_WINDOWEVENT_EXPOSED)
+    // or resized (SDL_WINDOWEVENT_SIZE_CHANGED) the window.
+    void redraw(std::uint8_t windowEvent);
     bool openAudio();
 
     SDL_Window* window_;
@@ -119,7 +122,10 @@ private:
     std::uint64_t startTicks_;
     std::uint16_t keyMods_ = 0;
     bool shown_ = false;
-    KeptFrame kept_;
+    // The desktop of the last present: the session's own surface, which
+    // lives as long as the session that owns this backend. Read again only
+    // when a resize leaves the window with an empty surface.
+    const Surface* desktop_ = nullptr;
     // Sound: opened at the first beep; a machine without it beeps silently.
     enum class Audio : std::uint8_t { NotTried, Open, Unavailable };
     Audio audio_ = Audio::NotTried;
