@@ -138,6 +138,7 @@ bool ScriptRunner::startMenu(const MenuPath& path, HeadlessBackend& backend) {
     const auto rect = introspect::menuItemRect(bar, path.texts.front());
     if (!rect) fail("no item " + quoted(path.texts.front()) + " on the menu bar");
     pushClick(centre(*rect), backend);
+    menuRetry_ = centre(*rect);
     menuRest_.assign(path.texts.begin() + 1, path.texts.end());
     return true;
 }
@@ -146,6 +147,7 @@ bool ScriptRunner::startSystemMenu(const SystemMenu& item, HeadlessBackend& back
     const HWND button = WinWindowFromID(activeFrame(), FID_SYSMENU);
     if (button == NULLHANDLE || !WinIsWindowVisible(button)) fail("the active window has no system menu");
     pushClick(centre(introspect::desktopRect(button)), backend);
+    menuRetry_ = centre(introspect::desktopRect(button));
     menuRest_.assign(1, item.text);
     return true;
 }
@@ -158,9 +160,16 @@ void ScriptRunner::clickNextMenuItem(HeadlessBackend& backend) {
     for (const auto& w : introspect::visibleWindows()) {
         if (w.hwnd == bar || w.className.find("Menu") == std::string::npos) continue;
         if (const auto rect = introspect::menuItemRect(w.hwnd, text)) {
+            menuRetry_.reset();
             pushClick(centre(*rect), backend);
             return;
         }
+    }
+    if (menuRetry_) {
+        pushClick(*menuRetry_, backend);
+        menuRetry_.reset();
+        menuRest_.push_front(text);
+        return;
     }
     fail("no item " + quoted(text) + " in an open menu");
 }

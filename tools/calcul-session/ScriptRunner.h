@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <iosfwd>
 #include <string>
 
@@ -54,6 +55,9 @@ private:
     int line_ = 0;
     // The rest of a menu path being chosen, one item per idle turn.
     std::deque<std::string> menuRest_;
+    // Where the first click of a menu path went: a click that only closed a
+    // menu already open is made once more, as a user would.
+    std::optional<POINTL> menuRetry_;
 };
 
 }  // namespace session
