@@ -2,6 +2,7 @@
 # make bench: every benchmark of the project, as one Markdown table on
 # standard output (progress goes to standard error).
 #   - build/bench/calcul_bench: the Google Benchmark cases of bench/*.cpp
+#   - bench/callgrind.sh: instructions per OK round trip, when valgrind is there
 #   - calcul_startup: launch to first frame and peak RSS of calcul against
 #     xcalc and a bare SDL2 program, 11 rounds after a warm-up, on a private Xvfb
 #   - bench/idle.sh: no CPU and no wake-ups while the program sits idle
@@ -37,6 +38,19 @@ if [[ -x $bench ]]; then
     fi
 else
     echo "| bench calcul_bench | not built (no bench/*.cpp case yet) | | |"
+fi
+
+# Instructions per OK round trip: a count that the machine's load does not move.
+if [[ -x $bench ]]; then
+    if command -v valgrind >/dev/null; then
+        echo "run-all: callgrind round trip" >&2
+        if ! bash "$root/bench/callgrind.sh" --rows "$bench"; then
+            echo "| callgrind OK round trip | did not run | | **error** |"
+            status=1
+        fi
+    else
+        echo "| callgrind OK round trip | not measured (no valgrind) | | |"
+    fi
 fi
 
 # Start-up: calcul against xcalc and the SDL floor.
