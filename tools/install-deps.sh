@@ -9,10 +9,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-liberation fonts-dejavu-core
   xvfb xdotool imagemagick x11-utils
+  valgrind
 )
 if [[ "${1:-}" == "--extra" ]]; then
   # Only for the benchmarks and fuzzing.
-  packages+=(x11-apps clang libclang-rt-14-dev valgrind libx11-dev libxdamage-dev dpkg-dev)
+  packages+=(x11-apps clang libclang-rt-14-dev libx11-dev libxdamage-dev dpkg-dev)
 fi
 
 missing=()
