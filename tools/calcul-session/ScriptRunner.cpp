@@ -56,6 +56,9 @@ ScriptRunner::ScriptRunner(std::istream& script, std::ostream& out, std::ostream
     : script_(script), out_(out), err_(err) {}
 
 void ScriptRunner::onIdle(HeadlessBackend& backend) {
+    // What the last command printed goes out now, so that a program reading
+    // the answers through a pipe sees each before it sends the next line.
+    out_.flush();
     if (!menuRest_.empty()) {
         clickNextMenuItem(backend);
         return;

@@ -136,7 +136,6 @@ const char* EventGenerator::name(Kind kind) {
 }
 
 std::string EventGenerator::made(Kind kind, std::string line) {
-    menuModeOff_ = false;
     ++counts_[static_cast<std::size_t>(kind)];
     return line;
 }
@@ -178,18 +177,9 @@ std::string EventGenerator::next(const DesktopView& last, const std::function<co
     return pressOrFocus(fresh(), false);
 }
 
-std::string EventGenerator::pointed(Kind kind, const DesktopView& view, Point p) {
-    std::string line = made(kind, std::string(kind == Kind::Move ? "move " : "click ") + std::to_string(p.x) +
-                                      " " + std::to_string(p.y));
-    // A click off the menus ends menu mode, wherever it came from.
-    if (kind == Kind::Click) {
-        menuModeOff_ = true;
-        for (const auto& w : view.windows())
-            if ((w.className == "Menu" || w.className == "SysMenu") && p.x >= w.x && p.x < w.x + w.cx &&
-                p.y >= w.y && p.y < w.y + w.cy)
-                menuModeOff_ = false;
-    }
-    return line;
+std::string EventGenerator::pointed(Kind kind, Point p) {
+    return made(kind, std::string(kind == Kind::Move ? "move " : "click ") + std::to_string(p.x) + " " +
+                          std::to_string(p.y));
 }
 
 std::string EventGenerator::click(const DesktopView& view, bool moveOnly) {
@@ -203,7 +193,7 @@ std::string EventGenerator::click(const DesktopView& view, bool moveOnly) {
                 const ListedWindow& w = ownWindow
                                             ? random_.pick(std::span<const ListedWindow>(active->windows))
                                             : random_.pick(std::span<const ListedWindow>(view.windows()));
-                return pointed(kind, view, inside(random_, w, random_.chance(1, 2)));
+                return pointed(kind, inside(random_, w, random_.chance(1, 2)));
             }
             break;
         case 1: {
@@ -217,16 +207,14 @@ std::string EventGenerator::click(const DesktopView& view, bool moveOnly) {
             if (hot.empty() && active) hot.push_back(&active->frame);
             if (!hot.empty()) {
                 const ListedWindow* w = hot[random_.below(hot.size())];
-                return pointed(kind, view, inside(random_, *w, false));
+                return pointed(kind, inside(random_, *w, false));
             }
             break;
         }
         default:
             break;
     }
-    return pointed(
-        kind, view,
-        {random_.between(0, DesktopView::kWidth - 1), random_.between(0, DesktopView::kHeight - 1)});
+    return pointed(kind, {random_.between(0, DesktopView::kWidth - 1), random_.between(0, DesktopView::kHeight - 1)});
 }
 
 std::string EventGenerator::key(const DesktopView& view) {
@@ -309,7 +297,7 @@ std::string EventGenerator::menu(const DesktopView& view) {
 }
 
 std::string EventGenerator::sysMenu(const DesktopView& view) {
-    if ((!menuModeOff_ && !strict_) || !view.mainControlReachable("SysMenu", DesktopView::kSysMenuId))
+    if (!view.mainControlReachable("SysMenu", DesktopView::kSysMenuId))
         return click(view, false);
     return made(Kind::SysMenu,
                 "sysmenu " + scriptQuoted(kSysMenuItems[random_.weighted(all(kSysMenuWeights))]));

@@ -25,12 +25,7 @@ class EventGenerator {
 public:
     enum class Kind { Click, Move, Key, Type, Menu, SysMenu, Press, Focus, Count };
 
-    // With `strict` false, it keeps away from a known fault: the system menu
-    // does not open on a click while the menu bar is in menu mode (after Alt
-    // or F10, or with a pull-down open or once open), so `sysmenu` would find
-    // no open pull-down there. It then sends `sysmenu` only right after a
-    // click off the menus, which surely ends menu mode.
-    EventGenerator(Random& random, bool strict) : random_(random), strict_(strict) {}
+    explicit EventGenerator(Random& random) : random_(random) {}
 
     // The next input line. `last` is the listing seen most recently; the
     // commands that the runner can carry out only in some states (a menu
@@ -53,12 +48,9 @@ private:
     std::string pressOrFocus(const DesktopView& view, bool press);
 
     std::string made(Kind kind, std::string line);
-    std::string pointed(Kind kind, const DesktopView& view, Point p);
+    std::string pointed(Kind kind, Point p);
 
     Random& random_;
-    bool strict_;
-    // The last event was a click off the menus.
-    bool menuModeOff_ = false;
     // Lines of a sequence begun, sent before anything new. Keys and typing
     // only: they can be carried out in any state.
     std::deque<std::pair<Kind, std::string>> queued_;

@@ -68,7 +68,7 @@ int Monkey::run() {
 
 std::variant<std::uint64_t, Monkey::Fault> Monkey::runSession(std::uint64_t seed, std::uint64_t budget) {
     Random random(seed);
-    EventGenerator generator(random, options_.strict);
+    EventGenerator generator(random);
     sessionEvents_ = 0;
     ended_ = false;
     timedOut_ = false;

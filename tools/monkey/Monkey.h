@@ -29,7 +29,6 @@ struct Options {
     std::chrono::milliseconds timeout{60000};
     bool keepAll = false;
     // Also the input that meets faults already known (see EventGenerator).
-    bool strict = false;
     bool verbose = false;
 };
 

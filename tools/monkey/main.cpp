@@ -1,5 +1,5 @@
 // calcul-monkey --seed S --events N [--session PATH] [--batch B]
-//               [--keep-dir DIR] [--keep-all] [--timeout SECONDS] [--strict] [--verbose]
+//               [--keep-dir DIR] [--keep-all] [--timeout SECONDS] [--verbose]
 // calcul-monkey --minimise SCRIPT [--session PATH] [--timeout SECONDS]
 //
 // Drives calcul-session with random but well-formed input. The same seed
@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: calcul-monkey --seed S --events N [--session PATH] [--batch B]\n"
-    "                     [--keep-dir DIR] [--keep-all] [--timeout SECONDS] [--strict] [--verbose]\n"
+    "                     [--keep-dir DIR] [--keep-all] [--timeout SECONDS] [--verbose]\n"
     "       calcul-monkey --minimise SCRIPT [--session PATH] [--timeout SECONDS]\n";
 
 std::optional<std::uint64_t> count(std::string_view text, std::uint64_t min) {
@@ -61,10 +61,6 @@ int main(int argc, char** argv) {
         }
         if (arg == "--verbose") {
             options.verbose = true;
-            continue;
-        }
-        if (arg == "--strict") {
-            options.strict = true;
             continue;
         }
         if (arg == "--help") {
