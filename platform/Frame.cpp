@@ -85,6 +85,33 @@ HWND Frame::client(HWND frame) {
     return childWithId(frame, FID_CLIENT);
 }
 
+namespace {
+HWND createChild(Session& s, HWND frame, const char* cls, ULONG id, std::string_view text, PVOID ctlData,
+                 ULONG style) {
+    CreateParams cp;
+    cp.parent = frame;
+    cp.className = cls;
+    cp.text = text;
+    cp.style = style | WS_VISIBLE;
+    cp.owner = frame;
+    cp.id = id;
+    cp.ctlData = ctlData;
+    return s.createWindow(cp);
+}
+}  // namespace
+
+void Frame::createControls(HWND frame, ULONG flags, std::string_view title, ULONG idMenu) {
+    Session* s = Session::current();
+    if (!s) return;
+    if ((flags & FCF_SYSMENU) && s->findClass("SysMenu"))
+        createChild(*s, frame, "SysMenu", FID_SYSMENU, "", nullptr, 0);
+    if ((flags & FCF_TITLEBAR) && s->findClass("TitleBar"))
+        createChild(*s, frame, "TitleBar", FID_TITLEBAR, title, nullptr, 0);
+    if ((flags & FCF_MENU) && s->findClass("Menu"))
+        if (const MenuTemplate* menu = ResourceRegistry::instance().menu(idMenu))
+            createChild(*s, frame, "Menu", FID_MENU, "", const_cast<MenuTemplate*>(menu), 0);
+}
+
 HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, PCSZ clientClass, PCSZ title,
                            ULONG clientStyle, ULONG idResources, HWND* clientOut) {
     Session* s = Session::current();
@@ -112,29 +139,11 @@ HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, P
     if (!frame) return NULLHANDLE;
     setWindowExtra(frame, std::make_unique<FrameExtra>(flags));
 
-    auto control = [&](const char* cls, ULONG id, std::string_view controlText, PVOID ctlData,
-                       ULONG controlStyle) {
-        CreateParams cp;
-        cp.parent = frame;
-        cp.className = cls;
-        cp.text = controlText;
-        cp.style = controlStyle | WS_VISIBLE;
-        cp.owner = frame;
-        cp.id = id;
-        cp.ctlData = ctlData;
-        return s->createWindow(cp);
-    };
-    // Frame controls whose classes are not there (yet) are left out.
-    if ((flags & FCF_SYSMENU) && s->findClass("SysMenu")) control("SysMenu", FID_SYSMENU, "", nullptr, 0);
-    if ((flags & FCF_TITLEBAR) && s->findClass("TitleBar"))
-        control("TitleBar", FID_TITLEBAR, text, nullptr, 0);
-    if ((flags & FCF_MENU) && s->findClass("Menu"))
-        if (const MenuTemplate* menu = ResourceRegistry::instance().menu(idResources))
-            control("Menu", FID_MENU, "", const_cast<MenuTemplate*>(menu), 0);
+    createControls(frame, flags, text, idResources);
 
     HWND cl = NULLHANDLE;
     if (clientClass) {
-        cl = control(clientClass, FID_CLIENT, "", nullptr, clientStyle);
+        cl = createChild(*s, frame, clientClass, FID_CLIENT, "", nullptr, clientStyle);
         if (!cl) {
             s->destroyWindow(frame);
             return NULLHANDLE;

@@ -4,6 +4,8 @@
 // its background, passing on menu commands, turning Close into WM_CLOSE).
 #pragma once
 
+#include <string_view>
+
 #include "platform/Platform.h"
 #include "platform/WindowExtra.h"
 
@@ -31,6 +33,11 @@ public:
     // The body of WinCreateStdWindow.
     static HWND createStandard(HWND parent, ULONG style, const ULONG* createFlags, PCSZ clientClass,
                                PCSZ title, ULONG clientStyle, ULONG idResources, HWND* clientOut);
+
+    // Creates the frame controls that `flags` name (system menu, title bar
+    // with `title`, the menu bar of menu `idMenu`) as children of `frame`;
+    // those whose classes are not registered are left out.
+    static void createControls(HWND frame, ULONG flags, std::string_view title, ULONG idMenu);
 
     // Where the frame controls and the client go in a frame of the given
     // style and size, in frame coordinates. An absent control gets an

@@ -89,19 +89,8 @@ HWND Dialog::createFrame(HWND parent, HWND owner, const DialogItemTemplate& fram
     if (!hwnd) return NULLHANDLE;
     setWindowExtra(hwnd, std::make_unique<FrameExtra>(frame.frameFlags));
 
-    auto control = [&](const char* cls, ULONG id, std::string_view text) {
-        if (!s->findClass(cls)) return;
-        CreateParams cp;
-        cp.parent = hwnd;
-        cp.className = cls;
-        cp.text = text;
-        cp.style = WS_VISIBLE;
-        cp.owner = hwnd;
-        cp.id = id;
-        s->createWindow(cp);
-    };
-    if (frame.frameFlags & FCF_SYSMENU) control("SysMenu", FID_SYSMENU, "");
-    if (frame.frameFlags & FCF_TITLEBAR) control("TitleBar", FID_TITLEBAR, frame.text);
+    // Dialog templates name no menu.
+    Frame::createControls(hwnd, frame.frameFlags & ~FCF_MENU, frame.text, 0);
     Frame::layout(hwnd);
     return s->find(hwnd) ? hwnd : NULLHANDLE;
 }
