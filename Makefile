@@ -31,6 +31,7 @@ bench: deps
 	@bash bench/run-all.sh
 
 package: build
+	@bash tools/install-deps.sh --package
 	@cd build && cpack -G DEB
 
 clean:

@@ -11,10 +11,15 @@ packages=(
   xvfb xdotool imagemagick x11-utils
   valgrind
 )
-if [[ "${1:-}" == "--extra" ]]; then
-  # Only for the benchmarks and fuzzing.
-  packages+=(x11-apps clang libclang-rt-14-dev libx11-dev libxdamage-dev dpkg-dev)
-fi
+for option in "$@"; do
+  case "$option" in
+    # Only for the benchmarks and fuzzing.
+    --extra) packages+=(x11-apps clang libclang-rt-14-dev libx11-dev libxdamage-dev dpkg-dev) ;;
+    # Only for the Debian package: dpkg-shlibdeps reads its dependencies.
+    --package) packages+=(dpkg-dev) ;;
+    *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
