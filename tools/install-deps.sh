@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-liberation fonts-dejavu-core
   xvfb xdotool imagemagick x11-utils
-  valgrind
+  valgrind locales
 )
 for option in "$@"; do
   case "$option" in
