@@ -1,5 +1,7 @@
 #include "FirstFrameProbe.h"
 
+#include "CStrings.h"
+
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 #include <fcntl.h>
@@ -150,17 +152,9 @@ pid_t FirstFrameProbe::spawn(const Program& program, const std::string& errPath)
         }
     }
     env.push_back("DISPLAY=" + display_);
-    std::vector<char*> envp;
-    for (auto& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> envp = nullTerminated(env);
     std::vector<std::string> args = program.argv;
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = nullTerminated(args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

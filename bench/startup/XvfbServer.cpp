@@ -1,5 +1,7 @@
 #include "XvfbServer.h"
 
+#include "CStrings.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,11 +29,7 @@ std::optional<XvfbServer> XvfbServer::start(int width, int height) {
     // of its own reads as uniform until its program draws.
     std::vector<std::string> args = {"Xvfb", "-displayfd", displayFd, "-screen", "0", screen,
                                      "-nolisten", "tcp", "-br", "-noreset"};
-    std::vector<char*> argv;
-    for (auto& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = nullTerminated(args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
