@@ -61,8 +61,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not a linked library, so dpkg-shlibdeps cannot see it; added to what it finds.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 # fontconfig is opened at run time, and only when the font files found at
-# build time are missing, so the linked libraries cannot name it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libfontconfig1")
+# build time are missing, so the linked libraries cannot name it; so is
+# libasound, at the first beep, and the compose tables of libx11-data at the
+# first dead key.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libfontconfig1, libasound2, libx11-data")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 

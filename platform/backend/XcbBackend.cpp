@@ -1,0 +1,772 @@
+#include "platform/backend/XcbBackend.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Codepage850.h"
+#include "platform/Palette.h"
+#include "platform/Resources.h"
+#include "platform/backend/XcbKeyboard.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kDesktopWidth = 640;
+constexpr int kDesktopHeight = 480;
+// No clipboard text worth pasting is larger; a larger one is cut here.
+constexpr std::size_t kMaxClipboardBytes = 16u << 20;
+constexpr int kSelectionTimeoutMs = 2000;
+// Texts larger than this go in INCR chunks of this size.
+constexpr std::size_t kIncrChunkBytes = 256u << 10;
+
+// In the order of the Atom enumeration.
+constexpr const char* kAtomNames[] = {
+    "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "_NET_WM_ICON", "_NET_WORKAREA", "UTF8_STRING",
+    "CLIPBOARD",    "TARGETS",          "INCR",         "TEXT",         "TIMESTAMP",     "CALCUL_TRANSFER",
+};
+
+std::uint64_t monotonicNs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// The first event code of an event, without the bit that marks sent events.
+std::uint8_t eventType(const xcb_generic_event_t* e) {
+    return e->response_type & 0x7F;
+}
+
+std::string latin1ToUtf8(std::string_view latin1) {
+    std::string out;
+    out.reserve(latin1.size());
+    for (const char c : latin1) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Latin-1 of the code page's text, for requestors that want STRING; what
+// Latin-1 lacks (box drawing, ı, ƒ) is left out.
+std::string cp850ToLatin1(std::string_view cp850Text) {
+    std::string out;
+    for (const char c : cp850Text) {
+        const char32_t u = cp850::toUnicode(static_cast<unsigned char>(c));
+        if (u <= 0xFF) out += static_cast<char>(u);
+    }
+    return out;
+}
+
+// The host pixel value of a channel value 0..255 under a mask.
+std::uint32_t channel(std::uint32_t value8, std::uint32_t mask) {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const std::uint32_t v = bits >= 8 ? value8 << (bits - 8) : value8 >> (8 - bits);
+    return (v << shift) & mask;
+}
+
+PointerButton pointerButtonOf(std::uint8_t detail) {
+    switch (detail) {
+        case XCB_BUTTON_INDEX_1:
+            return PointerButton::Left;
+        case XCB_BUTTON_INDEX_2:
+            return PointerButton::Middle;
+        case XCB_BUTTON_INDEX_3:
+            return PointerButton::Right;
+        default:
+            return PointerButton::Other;  // the wheel and side buttons
+    }
+}
+
+// Host modifier bits from a core state mask, for pointer events that come
+// before the keyboard is read.
+std::uint16_t coreModifiers(std::uint16_t state) {
+    std::uint16_t mods = 0;
+    if (state & XCB_MOD_MASK_SHIFT) mods |= hostmod::kShift;
+    if (state & XCB_MOD_MASK_CONTROL) mods |= hostmod::kCtrl;
+    if (state & XCB_MOD_MASK_1) mods |= hostmod::kLeftAlt;
+    return mods;
+}
+
+}  // namespace
+
+std::uint32_t XcbBackend::PixelFormat::pack(std::uint32_t rgb) const {
+    const std::uint32_t v = channel((rgb >> 16) & 0xFF, redMask) | channel((rgb >> 8) & 0xFF, greenMask) |
+                            channel(rgb & 0xFF, blueMask);
+    return swap ? __builtin_bswap32(v) : v;
+}
+
+struct XcbBackend::OutgoingTransfer {
+    std::uint32_t requestor = 0;
+    std::uint32_t property = 0;
+    std::uint32_t type = 0;
+    std::string data;
+    std::size_t sent = 0;
+    bool finished = false;  // the empty chunk that ends it has been sent
+};
+
+// --- life ----------------------------------------------------------------
+
+std::unique_ptr<Backend> XcbBackend::create() {
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    std::unique_ptr<XcbBackend> backend(new XcbBackend(connection, screen));
+    if (!backend->setUp()) return nullptr;
+    return backend;
+}
+
+XcbBackend::XcbBackend(xcb_connection_t* connection, int screen)
+    : connection_(connection), screenNumber_(screen), startNs_(monotonicNs()) {}
+
+XcbBackend::~XcbBackend() {
+    beeper_.close();
+    for (xcb_generic_event_t* e : setAside_) std::free(e);
+    keyboard_.reset();
+    if (!xcb_connection_has_error(connection_)) {
+        if (window_ != 0 && !windowGone_) xcb_destroy_window(connection_, window_);
+        if (pixmap_ != 0) xcb_free_pixmap(connection_, pixmap_);
+        if (gc_ != 0) xcb_free_gc(connection_, gc_);
+        xcb_flush(connection_);
+    }
+    xcb_disconnect(connection_);
+    if (signalFd_ >= 0) close(signalFd_);
+    if (signalsBlockedHere_) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    }
+}
+
+bool XcbBackend::setUp() {
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber_ && it.rem > 0; ++i) xcb_screen_next(&it);
+    if (it.rem == 0) return false;
+    const xcb_screen_t* screen = it.data;
+    root_ = screen->root;
+    visual_ = screen->root_visual;
+    depth_ = screen->root_depth;
+
+    // The pixels we put must be 32 bits of true colour.
+    bool formatOk = false;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0; xcb_format_next(&f))
+        if (f.data->depth == depth_) formatOk = f.data->bits_per_pixel == 32;
+    const xcb_visualtype_t* visual = nullptr;
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem > 0 && visual == nullptr;
+         xcb_depth_next(&d))
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem > 0; xcb_visualtype_next(&v))
+            if (v.data->visual_id == visual_) visual = v.data;
+    if (!formatOk || visual == nullptr || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return false;
+    format_.redMask = visual->red_mask;
+    format_.greenMask = visual->green_mask;
+    format_.blueMask = visual->blue_mask;
+    format_.swap =
+        (setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST) != (std::endian::native == std::endian::big);
+
+    // Every atom in one batch: all requests out, then all replies in.
+    xcb_prefetch_maximum_request_length(connection_);
+    xcb_intern_atom_cookie_t cookies[AtomCount];
+    for (int i = 0; i < AtomCount; ++i) {
+        // The work area is only worth knowing when a window manager set it.
+        const bool onlyIfExists = i == NetWorkarea;
+        cookies[i] = xcb_intern_atom(connection_, onlyIfExists,
+                                     static_cast<std::uint16_t>(std::strlen(kAtomNames[i])), kAtomNames[i]);
+    }
+    for (int i = 0; i < AtomCount; ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection_, cookies[i], nullptr);
+        atoms_[i] = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+    }
+    if (xcb_connection_has_error(connection_)) return false;
+
+    // What the window manager leaves of the screen, else the whole screen.
+    int areaX = 0, areaY = 0, areaW = screen->width_in_pixels, areaH = screen->height_in_pixels;
+    if (atoms_[NetWorkarea] != XCB_ATOM_NONE) {
+        const auto cookie =
+            xcb_get_property(connection_, 0, root_, atoms_[NetWorkarea], XCB_ATOM_CARDINAL, 0, 4);
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr)) {
+            if (reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
+                const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+                if (v[2] > 0 && v[3] > 0) {
+                    areaX = static_cast<int>(v[0]), areaY = static_cast<int>(v[1]);
+                    areaW = static_cast<int>(v[2]), areaH = static_cast<int>(v[3]);
+                }
+            }
+            std::free(reply);
+        }
+    }
+    const int scale = Viewport::scaleFor(kDesktopWidth, kDesktopHeight, areaW, areaH);
+    windowWidth_ = kDesktopWidth * scale;
+    windowHeight_ = kDesktopHeight * scale;
+    viewport_ = Viewport(kDesktopWidth, kDesktopHeight, scale);
+    normaliser_.setViewport(viewport_);
+    maxRequestBytes_ = static_cast<std::size_t>(xcb_get_maximum_request_length(connection_)) * 4;
+
+    pixmap_ = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, depth_, pixmap_, root_, static_cast<std::uint16_t>(windowWidth_),
+                      static_cast<std::uint16_t>(windowHeight_));
+    gc_ = xcb_generate_id(connection_);
+    const std::uint32_t gcValues[] = {0, 0};  // black, no exposures
+    xcb_create_gc(connection_, gc_, pixmap_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, gcValues);
+
+    window_ = xcb_generate_id(connection_);
+    const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                 XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                 XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                 XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const std::uint32_t windowValues[] = {pixmap_, events};
+    const int x = areaX + std::max(0, (areaW - windowWidth_) / 2);
+    const int y = areaY + std::max(0, (areaH - windowHeight_) / 2);
+    xcb_create_window(connection_, depth_, window_, root_, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(windowWidth_),
+                      static_cast<std::uint16_t>(windowHeight_), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, windowValues);
+    setProperties();
+
+    // SIGINT and SIGTERM end the program by its quit path, read in the same
+    // poll as the connection.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigset_t old;
+    if (sigprocmask(SIG_BLOCK, &set, &old) == 0) {
+        signalsBlockedHere_ = !sigismember(&old, SIGINT) || !sigismember(&old, SIGTERM);
+        signalFd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    }
+    // The window exists from here on, unmapped until the first frame.
+    return xcb_flush(connection_) > 0;
+}
+
+void XcbBackend::setProperties() {
+    auto set = [this](xcb_atom_t property, xcb_atom_t type, std::uint8_t format, std::size_t count,
+                      const void* data) {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, property, type, format,
+                            static_cast<std::uint32_t>(count), data);
+    };
+    constexpr char title[] = "Calcul";
+    set(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof title - 1, title);
+    set(atoms_[NetWmName], atoms_[Utf8String], 8, sizeof title - 1, title);
+    constexpr char wmClass[] = "calcul\0Calcul";  // instance, then class
+    set(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
+    set(atoms_[WmProtocols], XCB_ATOM_ATOM, 32, 1, &atoms_[WmDeleteWindow]);
+    // WM_HINTS: the window takes the keyboard focus (InputHint).
+    const std::uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+    set(XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    // WM_NORMAL_HINTS: placed by the program (PPosition), never smaller than
+    // the desktop (PMinSize).
+    std::uint32_t size[18] = {};
+    size[0] = 4 | 16;
+    size[5] = kDesktopWidth;
+    size[6] = kDesktopHeight;
+    set(XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, size);
+
+    if (const IconTemplate* icon = ResourceRegistry::instance().icon(1)) {
+        // _NET_WM_ICON: width, height, then ARGB pixels row by row.
+        std::vector<std::uint32_t> argb;
+        argb.reserve(2 + IconTemplate::kSize * IconTemplate::kSize);
+        argb.push_back(IconTemplate::kSize);
+        argb.push_back(IconTemplate::kSize);
+        for (int row = 0; row < IconTemplate::kSize; ++row)
+            for (int col = 0; col < IconTemplate::kSize; ++col) {
+                const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(col);
+                argb.push_back(icon->opaque[r][c] ? 0xFF000000u | kPalette[icon->colour[r][c] & 0x0F] : 0u);
+            }
+        set(atoms_[NetWmIcon], XCB_ATOM_CARDINAL, 32, argb.size(), argb.data());
+    }
+}
+
+void XcbBackend::loadKeyboard() {
+    keyboardTried_ = true;
+    keyboard_ = XcbKeyboard::fromServer(connection_);
+    xcb_flush(connection_);  // the keyboard's event selection takes effect now
+}
+
+ULONG XcbBackend::nowMs() {
+    return static_cast<ULONG>((monotonicNs() - startNs_) / 1000000);
+}
+
+// --- picture -------------------------------------------------------------------
+
+void XcbBackend::present(const Surface& desktop, std::span<const RECTL> dirty) {
+    desktop_ = &desktop;
+    if (!shown_) {
+        const RECTL whole{0, 0, desktop.width(), desktop.height()};
+        putRects(desktop, std::span<const RECTL>(&whole, 1));
+        xcb_map_window(connection_, window_);
+        xcb_flush(connection_);
+        shown_ = true;
+        return;
+    }
+    putRects(desktop, dirty);
+    for (const RECTL& r : dirty) clearWindow(viewport_.toHost(r));
+    xcb_flush(connection_);
+}
+
+void XcbBackend::putRects(const Surface& desktop, std::span<const RECTL> rects) {
+    const int k = viewport_.scale();
+    const LONG width = std::min<LONG>(desktop.width(), viewport_.desktopWidth());
+    const LONG height = std::min<LONG>(desktop.height(), viewport_.desktopHeight());
+    for (const RECTL& r : rects) {
+        const LONG x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, width);
+        const LONG y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, height);
+        if (x0 >= x1 || y0 >= y1) continue;
+        const int cols = static_cast<int>(x1 - x0);
+        const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
+        const std::size_t rowBytes = hostCols * 4;
+        // Each request carries as many whole desktop rows as it can hold.
+        const std::size_t room = maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0;
+        const int rowsPerRequest = std::max(1, static_cast<int>(room / (rowBytes * k)));
+        const Viewport::HostRect at = viewport_.toHost(RECTL{x0, y0, x1, y1});
+        // Platform y counts up from the bottom, both pictures' rows down from the top.
+        for (LONG top = y1; top > y0;) {
+            const int rows = static_cast<int>(std::min<LONG>(rowsPerRequest, top - y0));
+            scratch_.resize(hostCols * static_cast<std::size_t>(rows) * k);
+            std::uint32_t* out = scratch_.data();
+            for (int i = 0; i < rows; ++i) {
+                const Color* src = desktop.topRow(desktop.height() - static_cast<int>(top) + i) + x0;
+                std::uint32_t* line = out;
+                if (format_.identity() && k == 1) {
+                    std::memcpy(line, src, rowBytes);
+                } else {
+                    for (int c = 0; c < cols; ++c) {
+                        const std::uint32_t v = format_.identity() ? src[c] : format_.pack(src[c]);
+                        for (int s = 0; s < k; ++s) *out++ = v;
+                    }
+                }
+                out = line + hostCols;
+                for (int s = 1; s < k; ++s, out += hostCols) std::memcpy(out, line, rowBytes);
+            }
+            const int hostY = at.y + static_cast<int>(y1 - top) * k;
+            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_,
+                          static_cast<std::uint16_t>(hostCols), static_cast<std::uint16_t>(rows * k),
+                          static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(hostY), 0, depth_,
+                          static_cast<std::uint32_t>(scratch_.size() * 4),
+                          reinterpret_cast<const std::uint8_t*>(scratch_.data()));
+            top -= rows;
+        }
+    }
+}
+
+void XcbBackend::clearWindow(const Viewport::HostRect& a) {
+    if (windowGone_ || a.w <= 0 || a.h <= 0) return;
+    xcb_clear_area(connection_, 0, window_, static_cast<std::int16_t>(a.x), static_cast<std::int16_t>(a.y),
+                   static_cast<std::uint16_t>(a.w), static_cast<std::uint16_t>(a.h));
+}
+
+void XcbBackend::fillPixmapBlack() {
+    const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(windowWidth_),
+                              static_cast<std::uint16_t>(windowHeight_)};
+    xcb_poly_fill_rectangle(connection_, pixmap_, gc_, 1, &all);
+}
+
+void XcbBackend::putRaw(const std::vector<std::uint32_t>& frame) {
+    // `frame` holds the desktop's pixels, host values, top row first.
+    const int k = viewport_.scale();
+    const std::size_t hostCols = static_cast<std::size_t>(kDesktopWidth) * k;
+    const std::size_t rowBytes = hostCols * 4;
+    const std::size_t room = maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0;
+    const int rowsPerRequest = std::max(1, static_cast<int>(room / (rowBytes * k)));
+    for (int top = 0; top < kDesktopHeight;) {
+        const int rows = std::min(rowsPerRequest, kDesktopHeight - top);
+        scratch_.resize(hostCols * static_cast<std::size_t>(rows) * k);
+        std::uint32_t* out = scratch_.data();
+        for (int i = 0; i < rows; ++i) {
+            const std::uint32_t* src = frame.data() + static_cast<std::size_t>(top + i) * kDesktopWidth;
+            std::uint32_t* line = out;
+            for (int c = 0; c < kDesktopWidth; ++c)
+                for (int s = 0; s < k; ++s) *out++ = src[c];
+            for (int s = 1; s < k; ++s, out += hostCols) std::memcpy(out, line, rowBytes);
+        }
+        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_,
+                      static_cast<std::uint16_t>(hostCols), static_cast<std::uint16_t>(rows * k),
+                      static_cast<std::int16_t>(viewport_.originX()),
+                      static_cast<std::int16_t>(viewport_.originY() + top * k), 0, depth_,
+                      static_cast<std::uint32_t>(scratch_.size() * 4),
+                      reinterpret_cast<const std::uint8_t*>(scratch_.data()));
+        top += rows;
+    }
+}
+
+void XcbBackend::handleResize(int width, int height) {
+    if (width == windowWidth_ && height == windowHeight_) return;
+    const Viewport old = viewport_;
+    // The last frame shown, read back from the pixmap: one pixel of each
+    // scale × scale block.
+    std::vector<std::uint32_t> frame;
+    if (shown_) {
+        const auto cookie = xcb_get_image(
+            connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, static_cast<std::int16_t>(old.originX()),
+            static_cast<std::int16_t>(old.originY()), static_cast<std::uint16_t>(old.hostWidth()),
+            static_cast<std::uint16_t>(old.hostHeight()), ~0u);
+        if (xcb_get_image_reply_t* reply = xcb_get_image_reply(connection_, cookie, nullptr)) {
+            const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
+            const std::size_t stride = static_cast<std::size_t>(old.hostWidth());
+            if (static_cast<std::size_t>(xcb_get_image_data_length(reply)) >=
+                stride * static_cast<std::size_t>(old.hostHeight()) * 4) {
+                frame.resize(static_cast<std::size_t>(kDesktopWidth) * kDesktopHeight);
+                const auto k = static_cast<std::size_t>(old.scale());
+                for (std::size_t row = 0; row < kDesktopHeight; ++row)
+                    for (std::size_t col = 0; col < kDesktopWidth; ++col)
+                        frame[row * kDesktopWidth + col] = data[row * k * stride + col * k];
+            }
+            std::free(reply);
+        }
+    }
+    windowWidth_ = std::clamp(width, 1, 32767);
+    windowHeight_ = std::clamp(height, 1, 32767);
+    viewport_ = Viewport::fit(kDesktopWidth, kDesktopHeight, windowWidth_, windowHeight_);
+    normaliser_.setViewport(viewport_);
+
+    const std::uint32_t oldPixmap = pixmap_;
+    pixmap_ = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, depth_, pixmap_, root_, static_cast<std::uint16_t>(windowWidth_),
+                      static_cast<std::uint16_t>(windowHeight_));
+    fillPixmapBlack();
+    if (!frame.empty()) {
+        putRaw(frame);
+    } else if (shown_ && desktop_ != nullptr) {
+        const RECTL whole{0, 0, desktop_->width(), desktop_->height()};
+        putRects(*desktop_, std::span<const RECTL>(&whole, 1));
+    }
+    if (!windowGone_) {
+        xcb_change_window_attributes(connection_, window_, XCB_CW_BACK_PIXMAP, &pixmap_);
+        clearWindow(Viewport::HostRect{0, 0, windowWidth_, windowHeight_});
+    }
+    xcb_free_pixmap(connection_, oldPixmap);
+    xcb_flush(connection_);
+}
+
+// --- events -------------------------------------------------------------------------
+
+xcb_generic_event_t* XcbBackend::nextEvent() {
+    if (!setAside_.empty()) {
+        xcb_generic_event_t* e = setAside_.front();
+        setAside_.pop_front();
+        return e;
+    }
+    return xcb_poll_for_event(connection_);
+}
+
+void XcbBackend::sendQuit(std::vector<InputEvent>& out) {
+    if (quitSent_) return;
+    quitSent_ = true;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Quit;
+    out.push_back(e);
+}
+
+void XcbBackend::handleKey(const void* event, bool down, std::vector<InputEvent>& out) {
+    const auto* key = static_cast<const xcb_key_press_event_t*>(event);
+    lastTime_ = key->time;
+    if (!keyboardTried_) loadKeyboard();
+    if (keyboard_ == nullptr) return;  // a server without XKB: no keys
+    const XcbKeyboard::Press press = keyboard_->key(key->detail, down, key->state);
+    normaliser_.key(press.key, out);
+    if (!press.text.empty()) normaliser_.text(press.text, out);
+}
+
+void XcbBackend::handle(xcb_generic_event_t* event, std::vector<InputEvent>& out) {
+    const std::uint8_t type = eventType(event);
+    switch (type) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+            handleKey(event, type == XCB_KEY_PRESS, out);
+            return;
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE: {
+            const auto* b = reinterpret_cast<const xcb_button_press_event_t*>(event);
+            lastTime_ = b->time;
+            normaliser_.setHeldModifiers(keyboard_ ? keyboard_->modifiers(b->state)
+                                                   : coreModifiers(b->state));
+            normaliser_.pointerButton(pointerButtonOf(b->detail), type == XCB_BUTTON_PRESS, b->event_x,
+                                      b->event_y, out);
+            return;
+        }
+        case XCB_MOTION_NOTIFY: {
+            const auto* m = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+            normaliser_.setHeldModifiers(keyboard_ ? keyboard_->modifiers(m->state)
+                                                   : coreModifiers(m->state));
+            normaliser_.pointerMove(m->event_x, m->event_y, out);
+            return;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            if (c->window == window_) handleResize(c->width, c->height);
+            return;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            if (m->window == window_ && m->type == atoms_[WmProtocols] && m->format == 32 &&
+                m->data.data32[0] == atoms_[WmDeleteWindow])
+                sendQuit(out);
+            return;
+        }
+        case XCB_DESTROY_NOTIFY:
+            if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == window_) {
+                windowGone_ = true;
+                sendQuit(out);
+            }
+            return;
+        case XCB_SELECTION_REQUEST:
+            answerSelectionRequest(event);
+            return;
+        case XCB_SELECTION_CLEAR:
+            if (reinterpret_cast<const xcb_selection_clear_event_t*>(event)->selection == atoms_[Clipboard]) {
+                ownsClipboard_ = false;
+                ownedText_.clear();
+            }
+            return;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (p->window == window_) lastTime_ = p->time;
+            if (p->state == XCB_PROPERTY_DELETE) continueTransfer(p->window, p->atom);
+            return;
+        }
+        default:
+            if (keyboard_ != nullptr && type == keyboard_->xkbEventBase()) keyboard_->handleXkbEvent(event);
+            return;  // errors (type 0) included: nothing to tell anyone
+    }
+}
+
+void XcbBackend::pollEvents(std::vector<InputEvent>& out) {
+    while (xcb_generic_event_t* e = nextEvent()) {
+        handle(e, out);
+        std::free(e);
+    }
+    if (xcb_connection_has_error(connection_)) sendQuit(out);
+}
+
+bool XcbBackend::waitEvents(std::vector<InputEvent>& out) {
+    // Nothing plays while we wait, and nothing may wake.
+    beeper_.close();
+    // The first frame is out: now the keyboard map is worth its time.
+    if (shown_ && !keyboardTried_) loadKeyboard();
+    const std::size_t before = out.size();
+    for (;;) {
+        pollEvents(out);
+        if (out.size() > before) return true;
+        if (xcb_connection_has_error(connection_)) return false;  // the Quit has gone already
+        xcb_flush(connection_);
+        pollfd fds[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {signalFd_, POLLIN, 0}};
+        if (poll(fds, signalFd_ >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return false;
+        if (signalFd_ >= 0 && (fds[1].revents & POLLIN)) {
+            signalfd_siginfo info;
+            while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            }
+            sendQuit(out);
+        }
+    }
+}
+
+// --- sound -----------------------------------------------------------------------------
+
+void XcbBackend::beep(ULONG hz, ULONG ms) {
+    xcb_flush(connection_);  // what was drawn before the beep is seen during it
+    beeper_.play(hz, ms);
+}
+
+// --- clipboard ---------------------------------------------------------------------------
+
+void XcbBackend::setClipboardText(std::string_view cp850Text) {
+    ownedText_ = cp850::toUtf8(cp850Text);
+    ownedSince_ = lastTime_;
+    xcb_set_selection_owner(connection_, window_, atoms_[Clipboard], lastTime_);
+    const auto cookie = xcb_get_selection_owner(connection_, atoms_[Clipboard]);
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection_, cookie, nullptr);
+    ownsClipboard_ = reply != nullptr && reply->owner == window_;
+    std::free(reply);
+}
+
+void XcbBackend::answerSelectionRequest(const void* event) {
+    const auto* req = static_cast<const xcb_selection_request_event_t*>(event);
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = req->time;
+    notify.requestor = req->requestor;
+    notify.selection = req->selection;
+    notify.target = req->target;
+    notify.property = XCB_ATOM_NONE;  // refused, unless answered below
+    // Old clients name no property: the target is the property then.
+    const xcb_atom_t property = req->property != XCB_ATOM_NONE ? req->property : req->target;
+    const bool ours = ownsClipboard_ && req->selection == atoms_[Clipboard] && req->owner == window_;
+    if (ours) {
+        auto put = [&](xcb_atom_t type, std::uint8_t format, std::uint32_t count, const void* data) {
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, req->requestor, property, type, format,
+                                count, data);
+            notify.property = property;
+        };
+        if (req->target == atoms_[Targets]) {
+            const xcb_atom_t targets[] = {atoms_[Targets], atoms_[Timestamp], atoms_[Utf8String],
+                                          XCB_ATOM_STRING, atoms_[Text]};
+            put(XCB_ATOM_ATOM, 32, std::size(targets), targets);
+        } else if (req->target == atoms_[Timestamp]) {
+            put(XCB_ATOM_INTEGER, 32, 1, &ownedSince_);
+        } else if (req->target == atoms_[Utf8String] || req->target == atoms_[Text] ||
+                   req->target == XCB_ATOM_STRING) {
+            const bool latin1 = req->target == XCB_ATOM_STRING;
+            std::string data = latin1 ? cp850ToLatin1(cp850::fromUtf8(ownedText_)) : ownedText_;
+            const xcb_atom_t type = latin1 ? static_cast<xcb_atom_t>(XCB_ATOM_STRING) : atoms_[Utf8String];
+            if (data.size() <= kIncrChunkBytes) {
+                put(type, 8, static_cast<std::uint32_t>(data.size()), data.data());
+            } else {
+                // Too large for one request: announced as INCR, then sent in
+                // chunks, each when the requestor has deleted the last.
+                const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(connection_, req->requestor, XCB_CW_EVENT_MASK, &mask);
+                const auto total = static_cast<std::uint32_t>(data.size());
+                put(atoms_[Incr], 32, 1, &total);
+                transfers_.push_back(
+                    OutgoingTransfer{req->requestor, property, type, std::move(data), 0, false});
+            }
+        }
+    }
+    xcb_send_event(connection_, 0, req->requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
+    xcb_flush(connection_);
+}
+
+void XcbBackend::continueTransfer(std::uint32_t window, std::uint32_t property) {
+    for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
+        if (it->requestor != window || it->property != property) continue;
+        if (it->finished) {
+            transfers_.erase(it);
+            return;
+        }
+        const std::size_t n = std::min(kIncrChunkBytes, it->data.size() - it->sent);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, property, it->type, 8,
+                            static_cast<std::uint32_t>(n), it->data.data() + it->sent);
+        it->sent += n;
+        it->finished = n == 0;  // the empty chunk ends the transfer
+        if (it->finished) transfers_.erase(it);
+        xcb_flush(connection_);
+        return;
+    }
+}
+
+template <typename Wanted>
+xcb_generic_event_t* XcbBackend::waitFor(Wanted wanted, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    xcb_flush(connection_);
+    for (;;) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
+            if (wanted(e)) return e;
+            // Another program may ask for our own clipboard meanwhile.
+            if (eventType(e) == XCB_SELECTION_REQUEST) {
+                answerSelectionRequest(e);
+                std::free(e);
+            } else {
+                setAside_.push_back(e);
+            }
+        }
+        if (xcb_connection_has_error(connection_)) return nullptr;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
+        if (left <= 0) return nullptr;
+        pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left));
+    }
+}
+
+bool XcbBackend::readSelection(std::uint32_t target, std::string& bytes) {
+    const xcb_atom_t property = atoms_[Transfer];
+    // Whatever an earlier, abandoned transfer left there would look like an answer.
+    xcb_delete_property(connection_, window_, property);
+    xcb_convert_selection(connection_, window_, atoms_[Clipboard], target, property, lastTime_);
+    xcb_generic_event_t* e = waitFor(
+        [&](xcb_generic_event_t* ev) {
+            return eventType(ev) == XCB_SELECTION_NOTIFY &&
+                   reinterpret_cast<xcb_selection_notify_event_t*>(ev)->requestor == window_;
+        },
+        kSelectionTimeoutMs);
+    if (e == nullptr) return false;
+    const bool refused = reinterpret_cast<xcb_selection_notify_event_t*>(e)->property == XCB_ATOM_NONE;
+    std::free(e);
+    if (refused) return false;
+
+    // Reads the property whole and deletes it; false when it is gone.
+    auto take = [&](xcb_atom_t& type, std::string& into) {
+        const auto cookie = xcb_get_property(connection_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                                             static_cast<std::uint32_t>(kMaxClipboardBytes / 4));
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr);
+        if (reply == nullptr) return false;
+        type = reply->type;
+        const auto* value = static_cast<const char*>(xcb_get_property_value(reply));
+        const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply));
+        into.append(value, std::min(length, kMaxClipboardBytes - std::min(into.size(), kMaxClipboardBytes)));
+        std::free(reply);
+        return true;
+    };
+    xcb_atom_t type = XCB_ATOM_NONE;
+    std::string first;
+    if (!take(type, first)) return false;
+    if (type != atoms_[Incr]) {
+        bytes = std::move(first);
+        return true;
+    }
+    // INCR: each new value of the property is the next chunk, the empty one the last.
+    bytes.clear();
+    for (;;) {
+        xcb_generic_event_t* next = waitFor(
+            [&](xcb_generic_event_t* ev) {
+                const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+                return eventType(ev) == XCB_PROPERTY_NOTIFY && p->window == window_ && p->atom == property &&
+                       p->state == XCB_PROPERTY_NEW_VALUE;
+            },
+            kSelectionTimeoutMs);
+        if (next == nullptr) return !bytes.empty();
+        std::free(next);
+        const std::size_t had = bytes.size();
+        std::string chunk;
+        if (!take(type, chunk)) return !bytes.empty();
+        if (chunk.empty()) return true;
+        bytes += chunk;
+        // Enough: the owner gives up on the rest by itself.
+        if (bytes.size() >= kMaxClipboardBytes || bytes.size() == had) {
+            bytes.resize(std::min(bytes.size(), kMaxClipboardBytes));
+            return true;
+        }
+    }
+}
+
+std::string XcbBackend::clipboardText() {
+    if (ownsClipboard_) {
+        // Another program may have taken it, its SelectionClear not read yet.
+        const auto cookie = xcb_get_selection_owner(connection_, atoms_[Clipboard]);
+        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection_, cookie, nullptr);
+        ownsClipboard_ = reply != nullptr && reply->owner == window_;
+        std::free(reply);
+        if (ownsClipboard_) return cp850::fromUtf8(ownedText_);
+    }
+    std::string bytes;
+    if (readSelection(atoms_[Utf8String], bytes)) return cp850::fromUtf8(bytes);
+    if (readSelection(XCB_ATOM_STRING, bytes)) return cp850::fromUtf8(latin1ToUtf8(bytes));
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,170 @@
+// The real window on an X server, spoken to directly through XCB: the
+// 640 × 480 desktop in one host window at a whole scale, the server's
+// keyboard through XKB (XcbKeyboard), the CLIPBOARD selection, beeps through
+// ALSA (AlsaBeeper). Keeps every rule of Backend.h; what follows is how.
+//
+//  * Picture. The window's background is a server-side pixmap of the
+//    window's size that holds the last frame presented, at the viewport's
+//    scale and place, black round it. Presenting puts the changed
+//    rectangles into the pixmap and clears those areas of the window, which
+//    the server then repaints from the pixmap; an uncovered window is
+//    repainted by the server itself, so there are no Expose events to answer
+//    and no second copy of the frame in the program. The window is mapped at
+//    the first present, with the frame already in place. When the window is
+//    resized, the last frame is read back from the old pixmap and put at the
+//    new scale.
+//  * Start-up. One connection, every atom asked for in one batch, the
+//    usable area (_NET_WORKAREA) when a window manager publishes one; the
+//    keyboard map is read only after the first frame has been sent (key
+//    events wait in the queue meanwhile), the compose table only at the first
+//    dead key.
+//  * Waiting. waitEvents blocks in poll() on the connection (and on a
+//    signalfd for SIGINT and SIGTERM) with no time-out, after closing the
+//    sound device. Clipboard requests are answered while it waits.
+//  * Quit. WM_DELETE_WINDOW, the window destroyed from outside, the
+//    connection lost, SIGINT or SIGTERM: one Quit event. Nothing is written
+//    on stderr (XCB reports errors as events, which are dropped).
+//  * Clipboard. Owned by the program after setClipboardText; offered as
+//    UTF8_STRING, STRING (Latin-1) and TEXT, large texts in INCR chunks.
+//    Reading asks the owner for UTF8_STRING, then STRING, accepting INCR,
+//    waiting at most 2 s for each answer; at most 16 MB are taken.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/AlsaBeeper.h"
+#include "platform/backend/Backend.h"
+#include "platform/backend/InputNormaliser.h"
+#include "platform/backend/Viewport.h"
+
+namespace platform {
+
+class XcbKeyboard;
+
+class XcbBackend final : public Backend {
+public:
+    // Null when no X server can be reached (DISPLAY unset or wrong) or its
+    // screen is not a 24- or 32-bit true-colour one.
+    static std::unique_ptr<Backend> create();
+    ~XcbBackend() override;
+
+    XcbBackend(const XcbBackend&) = delete;
+    XcbBackend& operator=(const XcbBackend&) = delete;
+
+    void pollEvents(std::vector<InputEvent>& out) override;
+    bool waitEvents(std::vector<InputEvent>& out) override;
+    void present(const Surface& desktop, std::span<const RECTL> dirty) override;
+    void beep(ULONG hz, ULONG ms) override;
+    std::string clipboardText() override;
+    void setClipboardText(std::string_view cp850) override;
+    ULONG nowMs() override;
+
+    // For tests: the host window, and where the desktop lies in it.
+    std::uint32_t window() const { return window_; }
+    const Viewport& viewport() const { return viewport_; }
+    bool keyboardLoaded() const { return keyboard_ != nullptr; }
+    const AlsaBeeper& beeper() const { return beeper_; }
+
+    // How a desktop colour (0x00RRGGBB) is stored in a pixel of a 32-bit
+    // true-colour visual with the given channel masks, in the server's byte
+    // order (`swap` when it is not the host's).
+    struct PixelFormat {
+        std::uint32_t redMask = 0xFF0000, greenMask = 0xFF00, blueMask = 0xFF;
+        bool swap = false;
+        std::uint32_t pack(std::uint32_t rgb) const;
+        bool identity() const {
+            return redMask == 0xFF0000 && greenMask == 0xFF00 && blueMask == 0xFF && !swap;
+        }
+    };
+
+private:
+    enum Atom : int {
+        WmProtocols,
+        WmDeleteWindow,
+        NetWmName,
+        NetWmIcon,
+        NetWorkarea,
+        Utf8String,
+        Clipboard,
+        Targets,
+        Incr,
+        Text,
+        Timestamp,
+        Transfer,  // our own property that selections are converted into
+        AtomCount,
+    };
+    struct OutgoingTransfer;  // a large clipboard text sent in INCR chunks
+
+    XcbBackend(xcb_connection_t* connection, int screen);
+    bool setUp();
+    void setProperties();
+    void loadKeyboard();
+
+    // One event from the server; appends what the program gets of it.
+    void handle(xcb_generic_event_t* event, std::vector<InputEvent>& out);
+    void handleKey(const void* event, bool down, std::vector<InputEvent>& out);
+    void handleResize(int width, int height);
+    void sendQuit(std::vector<InputEvent>& out);
+    // The next event: those set aside while waiting for the clipboard first.
+    xcb_generic_event_t* nextEvent();
+
+    // Puts desktop rectangles of the surface into the pixmap.
+    void putRects(const Surface& desktop, std::span<const RECTL> rects);
+    void putRaw(const std::vector<std::uint32_t>& frame);
+    void clearWindow(const Viewport::HostRect& area);
+    void fillPixmapBlack();
+
+    // Clipboard.
+    void answerSelectionRequest(const void* event);
+    void continueTransfer(std::uint32_t window, std::uint32_t property);
+    // Waits for an event that `wanted` accepts, setting others aside; null
+    // after `timeoutMs` or when the connection fails.
+    template <typename Wanted>
+    xcb_generic_event_t* waitFor(Wanted wanted, int timeoutMs);
+    bool readSelection(std::uint32_t target, std::string& bytes);
+
+    xcb_connection_t* connection_;
+    int screenNumber_;
+    std::uint32_t root_ = 0;
+    std::uint32_t visual_ = 0;
+    std::uint8_t depth_ = 0;
+    PixelFormat format_;
+    std::uint32_t window_ = 0;
+    std::uint32_t pixmap_ = 0;
+    std::uint32_t gc_ = 0;
+    int windowWidth_ = 0;
+    int windowHeight_ = 0;
+    Viewport viewport_;
+    std::size_t maxRequestBytes_ = 0;
+    std::uint32_t atoms_[AtomCount] = {};
+    std::vector<std::uint32_t> scratch_;
+
+    const Surface* desktop_ = nullptr;
+    bool shown_ = false;
+    bool windowGone_ = false;
+    bool quitSent_ = false;
+    int signalFd_ = -1;
+    bool signalsBlockedHere_ = false;  // SIGINT and SIGTERM, unblocked again at the end
+    std::uint64_t startNs_ = 0;
+    std::uint32_t lastTime_ = 0;  // server time of the last user event, for the selection
+
+    std::unique_ptr<XcbKeyboard> keyboard_;
+    bool keyboardTried_ = false;
+    InputNormaliser normaliser_;
+    std::deque<xcb_generic_event_t*> setAside_;
+
+    std::string ownedText_;  // UTF-8, while we own CLIPBOARD
+    bool ownsClipboard_ = false;
+    std::uint32_t ownedSince_ = 0;
+    std::vector<OutgoingTransfer> transfers_;
+
+    AlsaBeeper beeper_;
+};
+
+}  // namespace platform

@@ -1,0 +1,431 @@
+#include "platform/backend/XcbKeyboard.h"
+
+#include <xcb/xcb.h>
+// The XKB protocol header names a structure field `explicit`, which C++
+// reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <array>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+// The core modifier bits of an event's state mask, as every X keymap of
+// today assigns them (xkeyboard-config puts Num Lock on Mod2, the level-3
+// shift on Mod5).
+constexpr std::uint16_t kCoreShift = 0x01;
+constexpr std::uint16_t kCoreControl = 0x04;
+constexpr std::uint16_t kCoreMod1 = 0x08;  // Alt
+constexpr std::uint16_t kCoreMod2 = 0x10;  // Num Lock
+constexpr std::uint16_t kCoreMod5 = 0x80;  // AltGr
+
+// xkbcommon reports what it cannot compile on stderr; a keymap we cannot
+// read is an answer here, and the program says nothing on stderr.
+void quietLog(xkb_context*, xkb_log_level, const char*, va_list) {}
+
+xkb_context* newContext(xkb_context_flags flags) {
+    xkb_context* context = xkb_context_new(flags);
+    if (context != nullptr) xkb_context_set_log_fn(context, quietLog);
+    return context;
+}
+
+bool isDeadOrCompose(xkb_keysym_t sym) {
+    return (sym >= XKB_KEY_dead_grave && sym <= XKB_KEY_dead_longsolidusoverlay) || sym == XKB_KEY_Multi_key;
+}
+
+HostKey hostKeyOf(xkb_keysym_t sym) {
+    switch (sym) {
+        case XKB_KEY_BackSpace:
+            return HostKey::Backspace;
+        case XKB_KEY_Tab:
+        case XKB_KEY_ISO_Left_Tab:
+        case XKB_KEY_KP_Tab:
+            return HostKey::Tab;
+        case XKB_KEY_Return:
+            return HostKey::Enter;
+        case XKB_KEY_Escape:
+            return HostKey::Escape;
+        case XKB_KEY_Prior:
+            return HostKey::PageUp;
+        case XKB_KEY_Next:
+            return HostKey::PageDown;
+        case XKB_KEY_End:
+            return HostKey::End;
+        case XKB_KEY_Home:
+            return HostKey::Home;
+        case XKB_KEY_Left:
+            return HostKey::ArrowLeft;
+        case XKB_KEY_Up:
+            return HostKey::ArrowUp;
+        case XKB_KEY_Right:
+            return HostKey::ArrowRight;
+        case XKB_KEY_Down:
+            return HostKey::ArrowDown;
+        case XKB_KEY_Insert:
+            return HostKey::Insert;
+        case XKB_KEY_Delete:
+            return HostKey::Delete;
+        case XKB_KEY_Shift_L:
+        case XKB_KEY_Shift_R:
+            return HostKey::Shift;
+        case XKB_KEY_Control_L:
+        case XKB_KEY_Control_R:
+            return HostKey::Control;
+        case XKB_KEY_Alt_L:
+        case XKB_KEY_Alt_R:
+        case XKB_KEY_Meta_L:
+        case XKB_KEY_Meta_R:
+            return HostKey::Alt;
+        // The keypad by key, whatever Num Lock makes of it: the normaliser
+        // gives each key its meaning from the Num Lock state.
+        case XKB_KEY_KP_0:
+        case XKB_KEY_KP_Insert:
+            return HostKey::Numpad0;
+        case XKB_KEY_KP_1:
+        case XKB_KEY_KP_End:
+            return HostKey::Numpad1;
+        case XKB_KEY_KP_2:
+        case XKB_KEY_KP_Down:
+            return HostKey::Numpad2;
+        case XKB_KEY_KP_3:
+        case XKB_KEY_KP_Next:
+            return HostKey::Numpad3;
+        case XKB_KEY_KP_4:
+        case XKB_KEY_KP_Left:
+            return HostKey::Numpad4;
+        case XKB_KEY_KP_5:
+        case XKB_KEY_KP_Begin:
+            return HostKey::Numpad5;
+        case XKB_KEY_KP_6:
+        case XKB_KEY_KP_Right:
+            return HostKey::Numpad6;
+        case XKB_KEY_KP_7:
+        case XKB_KEY_KP_Home:
+            return HostKey::Numpad7;
+        case XKB_KEY_KP_8:
+        case XKB_KEY_KP_Up:
+            return HostKey::Numpad8;
+        case XKB_KEY_KP_9:
+        case XKB_KEY_KP_Prior:
+            return HostKey::Numpad9;
+        case XKB_KEY_KP_Decimal:
+        case XKB_KEY_KP_Separator:
+        case XKB_KEY_KP_Delete:
+            return HostKey::NumpadDecimal;
+        case XKB_KEY_KP_Divide:
+            return HostKey::NumpadDivide;
+        case XKB_KEY_KP_Multiply:
+            return HostKey::NumpadMultiply;
+        case XKB_KEY_KP_Subtract:
+            return HostKey::NumpadSubtract;
+        case XKB_KEY_KP_Add:
+            return HostKey::NumpadAdd;
+        case XKB_KEY_KP_Enter:
+            return HostKey::NumpadEnter;
+        default:
+            break;
+    }
+    if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12)
+        return static_cast<HostKey>(static_cast<int>(HostKey::F1) + static_cast<int>(sym - XKB_KEY_F1));
+    return xkb_keysym_to_utf32(sym) >= 0x20 ? HostKey::Character : HostKey::Unknown;
+}
+
+// The letters of a US keyboard by XKB key name (rows D, C and B: the
+// letter rows, the same on every keycode set).
+char usLetterAt(const char* keyName) {
+    if (keyName == nullptr || std::strlen(keyName) != 4 || keyName[0] != 'A') return 0;
+    constexpr std::string_view rowD = "qwertyuiop", rowC = "asdfghjkl", rowB = "zxcvbnm";
+    const int n = (keyName[2] - '0') * 10 + (keyName[3] - '0') - 1;
+    const std::string_view row = keyName[1] == 'D'   ? rowD
+                                 : keyName[1] == 'C' ? rowC
+                                 : keyName[1] == 'B' ? rowB
+                                                     : "";
+    return n >= 0 && static_cast<std::size_t>(n) < row.size() ? row[static_cast<std::size_t>(n)] : 0;
+}
+
+bool isAsciiPrintable(char32_t c) {
+    return c >= 0x20 && c < 0x7F;
+}
+
+// The core bit that a modifier key sets while held.
+std::uint16_t coreBitOf(xkb_keysym_t sym) {
+    switch (sym) {
+        case XKB_KEY_Shift_L:
+        case XKB_KEY_Shift_R:
+            return kCoreShift;
+        case XKB_KEY_Control_L:
+        case XKB_KEY_Control_R:
+            return kCoreControl;
+        case XKB_KEY_Alt_L:
+        case XKB_KEY_Alt_R:
+        case XKB_KEY_Meta_L:
+        case XKB_KEY_Meta_R:
+            return kCoreMod1;
+        case XKB_KEY_ISO_Level3_Shift:
+        case XKB_KEY_Mode_switch:
+            return kCoreMod5;
+        default:
+            return 0;
+    }
+}
+
+// The locale whose compose table applies: the C library's rule for
+// LC_CTYPE, read from the environment (the program never calls setlocale).
+const char* composeLocale() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return "C";
+}
+
+}  // namespace
+
+std::unique_ptr<XcbKeyboard> XcbKeyboard::fromServer(xcb_connection_t* connection) {
+    std::uint8_t eventBase = 0;
+    if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &eventBase,
+                                     nullptr))
+        return nullptr;
+    const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
+    if (device < 0) return nullptr;
+    // The keymap comes whole from the server: no include path is read.
+    xkb_context* context = newContext(
+        static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    if (context == nullptr) return nullptr;
+    xkb_keymap* keymap =
+        xkb_x11_keymap_new_from_device(context, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_state* state =
+        keymap != nullptr ? xkb_x11_state_new_from_device(keymap, connection, device) : nullptr;
+    if (state == nullptr) {
+        xkb_keymap_unref(keymap);
+        xkb_context_unref(context);
+        return nullptr;
+    }
+    std::unique_ptr<XcbKeyboard> keyboard(new XcbKeyboard(context, keymap, state));
+    keyboard->connection_ = connection;
+    keyboard->deviceId_ = device;
+    keyboard->xkbEventBase_ = eventBase;
+
+    constexpr std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
+                                     XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    constexpr std::uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                                       XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
+                                       XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                                       XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+    constexpr std::uint16_t stateParts = XCB_XKB_STATE_PART_MODIFIER_BASE |
+                                         XCB_XKB_STATE_PART_MODIFIER_LATCH |
+                                         XCB_XKB_STATE_PART_MODIFIER_LOCK | XCB_XKB_STATE_PART_GROUP_BASE |
+                                         XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
+    xcb_xkb_select_events_details_t details{};
+    // setxkbmap replaces the whole keyboard, with the same key codes: any
+    // new keyboard means a new map.
+    constexpr std::uint16_t newKeyboard =
+        XCB_XKB_NKN_DETAIL_KEYCODES | XCB_XKB_NKN_DETAIL_GEOMETRY | XCB_XKB_NKN_DETAIL_DEVICE_ID;
+    details.affectNewKeyboard = newKeyboard;
+    details.newKeyboardDetails = newKeyboard;
+    details.affectState = stateParts;
+    details.stateDetails = stateParts;
+    xcb_xkb_select_events_aux(connection, static_cast<xcb_xkb_device_spec_t>(device), events, 0, 0, mapParts,
+                              mapParts, &details);
+    // A held key then sends presses only and one release; without it the
+    // server sends a release before every repeated press.
+    constexpr std::uint32_t repeat = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    xcb_discard_reply(connection,
+                      xcb_xkb_per_client_flags(connection, static_cast<xcb_xkb_device_spec_t>(device), repeat,
+                                               repeat, 0, 0, 0)
+                          .sequence);
+    return keyboard;
+}
+
+std::unique_ptr<XcbKeyboard> XcbKeyboard::fromNames(const char* layout, const char* variant,
+                                                    const char* options) {
+    xkb_context* context = newContext(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
+    if (context == nullptr) return nullptr;
+    const xkb_rule_names names{"evdev", "pc105", layout, variant, options};
+    xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_state* state = keymap != nullptr ? xkb_state_new(keymap) : nullptr;
+    if (state == nullptr) {
+        xkb_keymap_unref(keymap);
+        xkb_context_unref(context);
+        return nullptr;
+    }
+    return std::unique_ptr<XcbKeyboard>(new XcbKeyboard(context, keymap, state));
+}
+
+XcbKeyboard::XcbKeyboard(xkb_context* context, xkb_keymap* keymap, xkb_state* state)
+    : context_(context), keymap_(keymap), state_(state) {}
+
+XcbKeyboard::~XcbKeyboard() {
+    xkb_compose_state_unref(compose_);
+    xkb_compose_table_unref(composeTable_);
+    xkb_state_unref(state_);
+    xkb_keymap_unref(keymap_);
+    xkb_context_unref(context_);
+}
+
+bool XcbKeyboard::reloadFromServer() {
+    xkb_keymap* keymap =
+        xkb_x11_keymap_new_from_device(context_, connection_, deviceId_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_state* state =
+        keymap != nullptr ? xkb_x11_state_new_from_device(keymap, connection_, deviceId_) : nullptr;
+    if (state == nullptr) {
+        xkb_keymap_unref(keymap);
+        return false;  // keep the old map: better than none
+    }
+    xkb_state_unref(state_);
+    xkb_keymap_unref(keymap_);
+    keymap_ = keymap;
+    state_ = state;
+    return true;
+}
+
+void XcbKeyboard::handleXkbEvent(const void* event) {
+    if (connection_ == nullptr) return;
+    // Every XKB event starts with these fields.
+    struct Any {
+        std::uint8_t responseType;
+        std::uint8_t xkbType;
+        std::uint16_t sequence;
+        xcb_timestamp_t time;
+        std::uint8_t deviceId;
+    };
+    const auto* any = static_cast<const Any*>(event);
+    if (any->deviceId != deviceId_) return;
+    switch (any->xkbType) {
+        case XCB_XKB_NEW_KEYBOARD_NOTIFY:
+        case XCB_XKB_MAP_NOTIFY:
+            reloadFromServer();
+            break;
+        case XCB_XKB_STATE_NOTIFY: {
+            const auto* s = static_cast<const xcb_xkb_state_notify_event_t*>(event);
+            xkb_state_update_mask(state_, s->baseMods, s->latchedMods, s->lockedMods,
+                                  static_cast<xkb_layout_index_t>(s->baseGroup),
+                                  static_cast<xkb_layout_index_t>(s->latchedGroup),
+                                  static_cast<xkb_layout_index_t>(s->lockedGroup));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+std::uint16_t XcbKeyboard::modifiers(std::uint16_t coreState) const {
+    std::uint16_t mods = 0;
+    if (coreState & kCoreShift) mods |= hostmod::kShift;
+    if (coreState & kCoreControl) mods |= hostmod::kCtrl;
+    if (coreState & kCoreMod1) {
+        // Alt held since before we looked counts as the left one.
+        if (leftAlt_ || !rightAlt_) mods |= hostmod::kLeftAlt;
+        if (rightAlt_) mods |= hostmod::kRightAlt;
+    }
+    if ((coreState & kCoreMod5) || altGr_) mods |= hostmod::kAltGr;
+    if (coreState & kCoreMod2) mods |= hostmod::kNumLock;
+    return mods;
+}
+
+void XcbKeyboard::loadCompose() {
+    composeTried_ = true;
+    composeTable_ =
+        xkb_compose_table_new_from_locale(context_, composeLocale(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+    // The C locale has no table of its own; dead keys should still work there.
+    if (composeTable_ == nullptr)
+        composeTable_ = xkb_compose_table_new_from_locale(context_, "C.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (composeTable_ != nullptr) compose_ = xkb_compose_state_new(composeTable_, XKB_COMPOSE_STATE_NO_FLAGS);
+}
+
+char32_t XcbKeyboard::unshiftedOf(std::uint32_t keycode, std::uint32_t levelOneSym) const {
+    const char32_t own = xkb_keysym_to_utf32(levelOneSym);
+    // Latin letters and marks (é, ß) are the key's own, even when not ASCII.
+    if (own <= 0xFF || xkb_keysym_to_upper(levelOneSym) == xkb_keysym_to_lower(levelOneSym)) return own;
+    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(keymap_, keycode);
+    for (xkb_layout_index_t layout = 0; layout < layouts; ++layout) {
+        const xkb_keysym_t* syms = nullptr;
+        if (xkb_keymap_key_get_syms_by_level(keymap_, keycode, layout, 0, &syms) == 1) {
+            const char32_t c = xkb_keysym_to_utf32(syms[0]);
+            if (isAsciiPrintable(c)) return c;
+        }
+    }
+    if (const char letter = usLetterAt(xkb_keymap_key_get_name(keymap_, keycode))) return letter;
+    return own;
+}
+
+std::string XcbKeyboard::textOf(std::uint32_t keycode, std::uint32_t sym) {
+    if (compose_ == nullptr && !composeTried_ && isDeadOrCompose(sym)) loadCompose();
+    if (compose_ != nullptr && xkb_compose_state_feed(compose_, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
+        switch (xkb_compose_state_get_status(compose_)) {
+            case XKB_COMPOSE_COMPOSING:
+                return {};
+            case XKB_COMPOSE_COMPOSED: {
+                std::array<char, 64> buffer{};
+                xkb_compose_state_get_utf8(compose_, buffer.data(), buffer.size());
+                xkb_compose_state_reset(compose_);
+                return buffer.data();
+            }
+            case XKB_COMPOSE_CANCELLED:
+                xkb_compose_state_reset(compose_);
+                return {};
+            case XKB_COMPOSE_NOTHING:
+                break;
+        }
+    }
+    if (isDeadOrCompose(sym)) return {};  // without a table, a dead key types nothing
+    std::array<char, 64> buffer{};
+    xkb_state_key_get_utf8(state_, keycode, buffer.data(), buffer.size());
+    return buffer.data();
+}
+
+XcbKeyboard::Press XcbKeyboard::key(std::uint32_t keycode, bool down, std::uint16_t coreState) {
+    Press press;
+    press.key.down = down;
+    press.key.repeat = down && held_.count(keycode) != 0;
+    if (down) {
+        held_.insert(keycode);
+    } else {
+        held_.erase(keycode);
+    }
+
+    const xkb_keysym_t sym = xkb_state_key_get_one_sym(state_, keycode);
+    const xkb_layout_index_t layout = xkb_state_key_get_layout(state_, keycode);
+    const xkb_keysym_t* levelOne = nullptr;
+    const xkb_keysym_t baseSym =
+        xkb_keymap_key_get_syms_by_level(keymap_, keycode, layout, 0, &levelOne) == 1 ? levelOne[0] : sym;
+    // Which key it is comes from what it does now (Shift+Tab is still Tab,
+    // the keypad's keys either meaning); its character from level one.
+    HostKey hostKey = hostKeyOf(sym);
+    if (hostKey == HostKey::Unknown || hostKey == HostKey::Character) hostKey = hostKeyOf(baseSym);
+    press.key.key = hostKey;
+    if (hostKey == HostKey::Character) press.key.unshifted = unshiftedOf(keycode, baseSym);
+
+    // A held key types again with each repeat; a held dead key does not.
+    if (down && !(press.key.repeat && isDeadOrCompose(sym))) press.text = textOf(keycode, sym);
+
+    // The modifiers as held after this event.
+    if (baseSym == XKB_KEY_Alt_L || baseSym == XKB_KEY_Meta_L) leftAlt_ = down;
+    if (baseSym == XKB_KEY_Alt_R || baseSym == XKB_KEY_Meta_R) rightAlt_ = down;
+    if (baseSym == XKB_KEY_ISO_Level3_Shift || baseSym == XKB_KEY_Mode_switch) altGr_ = down;
+    std::uint16_t after = coreState;
+    if (connection_ == nullptr) {
+        // No server reports the state: keep it ourselves.
+        xkb_state_update_key(state_, keycode, down ? XKB_KEY_DOWN : XKB_KEY_UP);
+        after = static_cast<std::uint16_t>(xkb_state_serialize_mods(state_, XKB_STATE_MODS_EFFECTIVE) & 0xFF);
+    } else if (const std::uint16_t bit = coreBitOf(baseSym)) {
+        after = down ? static_cast<std::uint16_t>(after | bit) : static_cast<std::uint16_t>(after & ~bit);
+    } else if (baseSym == XKB_KEY_Num_Lock && down) {
+        after ^= kCoreMod2;
+    }
+    press.key.mods = modifiers(after);
+    return press;
+}
+
+}  // namespace platform

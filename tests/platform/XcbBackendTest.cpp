@@ -1,0 +1,409 @@
+// The XCB backend against a real X server: a private Xvfb per test, looked
+// at and driven through a second connection of the test's own (keys through
+// XTEST, window-manager acts through plain requests), the keyboard layout
+// set with setxkbmap and the clipboard's other side played by xclip.
+// Skipped when Xvfb is not installed.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Palette.h"
+#include "platform/backend/XcbBackend.h"
+
+using platform::InputEvent;
+using platform::Surface;
+using platform::XcbBackend;
+using Kind = InputEvent::Kind;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool haveTool(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A private X server that picks its own display number (-displayfd).
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+std::vector<std::string> describe(const std::vector<InputEvent>& events) {
+    std::vector<std::string> out;
+    for (const InputEvent& e : events) {
+        char buf[64];
+        switch (e.kind) {
+            case Kind::KeyDown:
+            case Kind::KeyUp:
+                std::snprintf(buf, sizeof buf, "%s vk=%d ch=%d kc=%d",
+                              e.kind == Kind::KeyDown ? "down" : "up", e.vk, e.ch, e.modifiers);
+                break;
+            case Kind::Char:
+                std::snprintf(buf, sizeof buf, "char %d kc=%d", e.ch, e.modifiers);
+                break;
+            case Kind::Quit:
+                std::snprintf(buf, sizeof buf, "quit");
+                break;
+            default:
+                std::snprintf(buf, sizeof buf, "mouse %d (%ld, %ld) button %d", static_cast<int>(e.kind),
+                              static_cast<long>(e.x), static_cast<long>(e.y), e.button);
+                break;
+        }
+        out.emplace_back(buf);
+    }
+    return out;
+}
+
+class XcbBackendTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", server_.display().c_str(), 1);
+        backend_ = XcbBackend::create();
+        ASSERT_NE(backend_, nullptr);
+        xcb_ = static_cast<XcbBackend*>(backend_.get());
+        test_ = xcb_connect(server_.display().c_str(), nullptr);
+        ASSERT_EQ(xcb_connection_has_error(test_), 0);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) desktop_.setPixel(x, y, static_cast<platform::Color>(x << 8 | y));
+    }
+    void TearDown() override {
+        backend_.reset();
+        if (test_ != nullptr) xcb_disconnect(test_);
+    }
+
+    // Lets the backend read what the server has for it until `done`, or 3 s.
+    std::vector<InputEvent> pumpUntil(const std::function<bool(const std::vector<InputEvent>&)>& done) {
+        std::vector<InputEvent> out;
+        xcb_aux_sync();
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while (!done(out) && std::chrono::steady_clock::now() < end) {
+            backend_->pollEvents(out);
+            std::this_thread::sleep_for(5ms);
+        }
+        return out;
+    }
+    std::vector<InputEvent> pumpFor(std::chrono::milliseconds d) {
+        std::vector<InputEvent> out;
+        xcb_aux_sync();
+        const auto end = std::chrono::steady_clock::now() + d;
+        while (std::chrono::steady_clock::now() < end) {
+            backend_->pollEvents(out);
+            std::this_thread::sleep_for(5ms);
+        }
+        return out;
+    }
+    void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(test_, xcb_get_input_focus(test_), nullptr)); }
+
+    void showFirstFrame() {
+        const RECTL whole{0, 0, 640, 480};
+        backend_->present(desktop_, std::span<const RECTL>(&whole, 1));
+        pumpFor(50ms);
+    }
+
+    // One pixel of the backend's window as the server shows it (0x00RRGGBB).
+    std::uint32_t windowPixel(int x, int y) {
+        auto* reply = xcb_get_image_reply(
+            test_,
+            xcb_get_image(test_, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_->window(), static_cast<std::int16_t>(x),
+                          static_cast<std::int16_t>(y), 1, 1, ~0u),
+            nullptr);
+        if (reply == nullptr) return 0xDEADBEEF;
+        std::uint32_t v;
+        std::memcpy(&v, xcb_get_image_data(reply), 4);
+        std::free(reply);
+        return v & 0xFFFFFF;
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            test_, xcb_intern_atom(test_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : 0;
+        std::free(reply);
+        return a;
+    }
+    std::string property(const char* name) {
+        auto* reply = xcb_get_property_reply(
+            test_,
+            xcb_get_property(test_, 0, xcb_->window(), atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+            nullptr);
+        if (reply == nullptr) return {};
+        std::string value(static_cast<const char*>(xcb_get_property_value(reply)),
+                          static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        std::free(reply);
+        return value;
+    }
+
+    void fakeKey(std::uint8_t keycode, bool down) {
+        xcb_test_fake_input(test_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+    }
+    void focusBackend() {
+        xcb_set_input_focus(test_, XCB_INPUT_FOCUS_POINTER_ROOT, xcb_->window(), XCB_CURRENT_TIME);
+        xcb_aux_sync();
+    }
+    void setLayout(const char* layout) {
+        const std::string cmd = "setxkbmap -display " + server_.display() + " " + layout;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        pumpFor(100ms);  // the map change reaches the backend
+    }
+
+    Xvfb server_;
+    std::unique_ptr<platform::Backend> backend_;
+    XcbBackend* xcb_ = nullptr;
+    xcb_connection_t* test_ = nullptr;
+    Surface desktop_{640, 480};
+};
+
+TEST_F(XcbBackendTest, MapsTheWindowAtTheFirstFrameWithItsNameAndClass) {
+    auto* attrs =
+        xcb_get_window_attributes_reply(test_, xcb_get_window_attributes(test_, xcb_->window()), nullptr);
+    ASSERT_NE(attrs, nullptr);
+    EXPECT_EQ(attrs->map_state, XCB_MAP_STATE_UNMAPPED) << "nothing to show before the first frame";
+    std::free(attrs);
+
+    showFirstFrame();
+    attrs = xcb_get_window_attributes_reply(test_, xcb_get_window_attributes(test_, xcb_->window()), nullptr);
+    ASSERT_NE(attrs, nullptr);
+    EXPECT_EQ(attrs->map_state, XCB_MAP_STATE_VIEWABLE);
+    std::free(attrs);
+
+    // 1600 × 1200 fits the desktop twice; desktop pixel (x, y) is the 2 × 2
+    // block at (2x, 2(479 − y)).
+    EXPECT_EQ(xcb_->viewport().scale(), 2);
+    EXPECT_EQ(windowPixel(0, 0), desktop_.pixel(0, 479));
+    EXPECT_EQ(windowPixel(2 * 300 + 1, 2 * (479 - 200) + 1), desktop_.pixel(300, 200));
+    EXPECT_EQ(windowPixel(1279, 959), desktop_.pixel(639, 0));
+
+    EXPECT_EQ(property("WM_NAME"), "Calcul");
+    EXPECT_EQ(property("_NET_WM_NAME"), "Calcul");
+    EXPECT_EQ(property("WM_CLASS"), std::string("calcul\0Calcul\0", 14));
+    const std::string protocols = property("WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = atom("WM_DELETE_WINDOW");
+    EXPECT_EQ(protocols, std::string(reinterpret_cast<const char*>(&deleteWindow), 4));
+}
+
+TEST_F(XcbBackendTest, PresentsOnlyTheChangedRectangles) {
+    showFirstFrame();
+    desktop_.fill(RECTL{0, 0, 640, 480}, 0x000000);
+    const RECTL changed{100, 100, 110, 120};
+    backend_->present(desktop_, std::span<const RECTL>(&changed, 1));
+    pumpFor(20ms);
+    EXPECT_EQ(windowPixel(2 * 105, 2 * (479 - 110)), 0x000000u);
+    EXPECT_EQ(windowPixel(2 * 50, 2 * (479 - 50)), static_cast<std::uint32_t>(50 << 8 | 50))
+        << "not presented";
+}
+
+TEST_F(XcbBackendTest, AResizedWindowShowsTheLastFrameWholeCentredAtTheScaleThatFits) {
+    showFirstFrame();
+    // Painted but not presented: a resize must not show it.
+    desktop_.fill(RECTL{0, 0, 640, 480}, 0xFF0000);
+    const std::uint32_t size[] = {1000, 700};
+    xcb_configure_window(test_, xcb_->window(), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    pumpFor(100ms);
+    EXPECT_EQ(xcb_->viewport().scale(), 1);
+    EXPECT_EQ(xcb_->viewport().originX(), 180);
+    EXPECT_EQ(xcb_->viewport().originY(), 110);
+    EXPECT_EQ(windowPixel(10, 10), 0x000000u) << "black round the desktop";
+    EXPECT_EQ(windowPixel(180, 110), static_cast<std::uint32_t>(0 << 8 | 479));
+    EXPECT_EQ(windowPixel(180 + 639, 110 + 479), static_cast<std::uint32_t>(639 << 8 | 0));
+
+    // The pointer is read through the new place.
+    xcb_warp_pointer(test_, XCB_NONE, xcb_->window(), 0, 0, 0, 0, 180 + 5, 110 + 7);
+    const auto moves = pumpUntil([](const auto& out) { return !out.empty(); });
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().kind, Kind::MouseMove);
+    EXPECT_EQ(moves.back().x, 5);
+    EXPECT_EQ(moves.back().y, 479 - 7);
+}
+
+TEST_F(XcbBackendTest, DeleteWindowFromTheWindowManagerQuitsOnce) {
+    showFirstFrame();
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.window = xcb_->window();
+    m.type = atom("WM_PROTOCOLS");
+    m.format = 32;
+    m.data.data32[0] = atom("WM_DELETE_WINDOW");
+    xcb_send_event(test_, 0, xcb_->window(), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+    xcb_send_event(test_, 0, xcb_->window(), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+    EXPECT_EQ(describe(pumpFor(100ms)), std::vector<std::string>{"quit"});
+}
+
+TEST_F(XcbBackendTest, AWindowDestroyedFromOutsideQuitsAndLaterFramesAreHarmless) {
+    showFirstFrame();
+    xcb_destroy_window(test_, xcb_->window());
+    EXPECT_EQ(describe(pumpFor(100ms)), std::vector<std::string>{"quit"});
+    const RECTL r{0, 0, 10, 10};
+    backend_->present(desktop_, std::span<const RECTL>(&r, 1));
+    EXPECT_TRUE(describe(pumpFor(50ms)).empty());
+}
+
+TEST_F(XcbBackendTest, ALostConnectionQuitsThenEndsInput) {
+    showFirstFrame();
+    xcb_kill_client(test_, xcb_->window());
+    EXPECT_EQ(describe(pumpFor(100ms)), std::vector<std::string>{"quit"});
+    std::vector<InputEvent> out;
+    EXPECT_FALSE(backend_->waitEvents(out));
+}
+
+TEST_F(XcbBackendTest, KeysFollowTheLayoutTheServerIsSetTo) {
+    if (!haveTool("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+    showFirstFrame();
+    setLayout("us");
+    focusBackend();
+    constexpr std::uint8_t kAltL = 64, kC = 54, kBracketLeft = 34, kE = 26;
+    auto type = [&](std::vector<std::pair<std::uint8_t, bool>> keys) {
+        for (auto [k, down] : keys) fakeKey(k, down);
+        return describe(pumpFor(150ms));
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(type({{kC, true}, {kC, false}}),
+              (V{"down vk=0 ch=99 kc=0", "char 99 kc=0", "up vk=0 ch=99 kc=0"}));
+    EXPECT_TRUE(xcb_->keyboardLoaded());
+    EXPECT_EQ(
+        type({{kAltL, true}, {kC, true}, {kC, false}, {kAltL, false}}),
+        (V{"down vk=11 ch=0 kc=32", "down vk=0 ch=99 kc=32", "up vk=0 ch=99 kc=32", "up vk=11 ch=0 kc=0"}));
+
+    // Russian: the C key types a letter the code page lacks, and Alt+C still
+    // reaches the menus as 'c'.
+    setLayout("ru");
+    EXPECT_EQ(type({{kC, true}, {kC, false}}), (V{"down vk=0 ch=99 kc=0", "up vk=0 ch=99 kc=0"}));
+    EXPECT_EQ(
+        type({{kAltL, true}, {kC, true}, {kC, false}, {kAltL, false}}),
+        (V{"down vk=11 ch=0 kc=32", "down vk=0 ch=99 kc=32", "up vk=0 ch=99 kc=32", "up vk=11 ch=0 kc=0"}));
+
+    // French: a dead circumflex and e make ê (0x88 in code page 850).
+    setLayout("fr");
+    EXPECT_EQ(type({{kBracketLeft, true}, {kBracketLeft, false}, {kE, true}, {kE, false}}),
+              (V{"down vk=0 ch=101 kc=0", "char 136 kc=0", "up vk=0 ch=101 kc=0"}));
+}
+
+// Runs a shell command while the backend keeps answering the server, and
+// gives what it printed.
+std::string runWhilePumping(platform::Backend& backend, const std::string& command) {
+    std::string output;
+    bool done = false;
+    std::thread runner([&] {
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buf[65536];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+            pclose(p);
+        }
+        done = true;
+    });
+    std::vector<InputEvent> ignored;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!done && std::chrono::steady_clock::now() < end) {
+        backend.pollEvents(ignored);
+        std::this_thread::sleep_for(1ms);
+    }
+    runner.join();
+    return output;
+}
+
+class XcbClipboardTest : public XcbBackendTest {
+protected:
+    void SetUp() override {
+        XcbBackendTest::SetUp();
+        if (IsSkipped()) return;
+        if (!haveTool("xclip")) GTEST_SKIP() << "xclip is not installed";
+        showFirstFrame();
+    }
+    // xclip -i serves the clipboard from a child of its own, which may take
+    // it a moment after the command has returned.
+    void waitForOtherOwner() {
+        const xcb_atom_t clipboard = atom("CLIPBOARD");
+        for (int i = 0; i < 200; ++i) {
+            auto* reply =
+                xcb_get_selection_owner_reply(test_, xcb_get_selection_owner(test_, clipboard), nullptr);
+            const bool other = reply != nullptr && reply->owner != XCB_NONE && reply->owner != xcb_->window();
+            std::free(reply);
+            if (other) return;
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    std::string xclip(const std::string& args) {
+        return "DISPLAY=" + server_.display() + " timeout 10 xclip -selection clipboard " + args;
+    }
+};
+
+TEST_F(XcbClipboardTest, OthersReadWhatTheProgramCopied) {
+    backend_->setClipboardText("3,5 \x82t\x82");  // "3,5 été" in code page 850
+    EXPECT_EQ(runWhilePumping(*backend_, xclip("-o -target UTF8_STRING")), "3,5 \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(runWhilePumping(*backend_, xclip("-o -target STRING")), "3,5 \xE9t\xE9");
+}
+
+TEST_F(XcbClipboardTest, TheProgramReadsWhatOthersCopied) {
+    ASSERT_EQ(std::system(("printf '12,5 \\303\\251\\n' | " + xclip("-i") + " >/dev/null 2>&1").c_str()), 0);
+    waitForOtherOwner();
+    EXPECT_EQ(backend_->clipboardText(), "12,5 \x82\n");
+}
+
+TEST_F(XcbClipboardTest, LargeTextsTravelInChunksBothWays) {
+    const std::string big(3'000'000, '7');
+    backend_->setClipboardText(big);
+    EXPECT_EQ(runWhilePumping(*backend_, xclip("-o")).size(), big.size());
+
+    char path[] = "/tmp/calcul-clip-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string other(big.size() + 1, '8');
+    ASSERT_EQ(write(fd, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+    close(fd);
+    ASSERT_EQ(std::system((xclip("-i ") + path + " >/dev/null 2>&1").c_str()), 0);
+    waitForOtherOwner();
+    unlink(path);
+    EXPECT_EQ(backend_->clipboardText(), other);
+}
+
+}  // namespace
