@@ -1,7 +1,8 @@
 # Run by CPack after it has installed the package's files into its staging
 # tree and before it archives them: removes from the programs the sections
 # that nothing reads at run time, as dh_strip does for a Debian package.
-file(GLOB_RECURSE _calcul_programs LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*")
+file(GLOB_RECURSE _calcul_programs LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*"
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/calcul-sdl.so")
 if(NOT _calcul_programs)
   message(FATAL_ERROR "StripPackage: no programs under ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 endif()

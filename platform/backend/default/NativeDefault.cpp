@@ -17,7 +17,8 @@ namespace platform {
 namespace {
 
 // The module lies next to the executable in a build tree, in the package's
-// library folder once installed.
+// library folder once installed (CALCUL_MODULE_FROM_BIN, relative to the
+// executable's folder).
 std::unique_ptr<Backend> loadSdlBackend() {
     std::string beside;
     char exe[4096];
@@ -27,8 +28,8 @@ std::unique_ptr<Backend> loadSdlBackend() {
         if (const char* slash = std::strrchr(exe, '/'))
             beside.assign(exe, static_cast<std::size_t>(slash - exe));
     }
-    for (const std::string& dir : {beside, std::string(CALCUL_MODULE_DIR)}) {
-        if (dir.empty()) continue;
+    if (beside.empty()) return nullptr;
+    for (const std::string& dir : {beside, beside + "/" CALCUL_MODULE_FROM_BIN}) {
         void* module = dlopen((dir + "/calcul-sdl.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr) continue;
         using Create = Backend* (*)();
