@@ -12,7 +12,7 @@ set -euo pipefail
 # fontconfig's fc-match finds the font files at configure time.
 # The X11 backend builds on XCB and XKB; ALSA's headers only (libasound is opened at the first beep).
 run=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fontconfig fonts-liberation
-  libxcb1-dev libxcb-xkb-dev libxkbcommon-x11-dev libasound2-dev)
+  libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-x11-dev libasound2-dev)
 # The package test builds the .deb and checks it with lintian.
 # The X11 backend's tests fake keys through XTEST, set layouts with setxkbmap and copy with xclip.
 test=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xdotool imagemagick x11-utils valgrind locales

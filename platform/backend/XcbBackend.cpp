@@ -2,8 +2,10 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/shm.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/Codepage850.h"
 #include "platform/Palette.h"
@@ -142,6 +145,8 @@ XcbBackend::XcbBackend(xcb_connection_t* connection, int screen)
 
 XcbBackend::~XcbBackend() {
     beeper_.close();
+    if (!xcb_connection_has_error(connection_)) destroyShm();
+    if (shmPixels_ != nullptr) shmdt(shmPixels_);
     for (xcb_generic_event_t* e : setAside_) std::free(e);
     keyboard_.reset();
     if (!xcb_connection_has_error(connection_)) {
@@ -189,6 +194,7 @@ bool XcbBackend::setUp() {
 
     // Every atom in one batch: all requests out, then all replies in.
     xcb_prefetch_maximum_request_length(connection_);
+    xcb_prefetch_extension_data(connection_, &xcb_shm_id);
     xcb_intern_atom_cookie_t cookies[AtomCount];
     for (int i = 0; i < AtomCount; ++i) {
         // The work area is only worth knowing when a window manager set it.
@@ -225,6 +231,10 @@ bool XcbBackend::setUp() {
     viewport_ = Viewport(kDesktopWidth, kDesktopHeight, scale);
     normaliser_.setViewport(viewport_);
     maxRequestBytes_ = static_cast<std::size_t>(xcb_get_maximum_request_length(connection_)) * 4;
+    // Frames go through shared memory where the server offers it: a whole
+    // frame through the socket costs the server and us several switches.
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
+    if (shm != nullptr && shm->present) createShm();
 
     pixmap_ = xcb_generate_id(connection_);
     xcb_create_pixmap(connection_, depth_, pixmap_, root_, static_cast<std::uint16_t>(windowWidth_),
@@ -327,47 +337,93 @@ void XcbBackend::present(const Surface& desktop, std::span<const RECTL> dirty) {
     xcb_flush(connection_);
 }
 
-void XcbBackend::putRects(const Surface& desktop, std::span<const RECTL> rects) {
+namespace {
+
+// Writes `cols` desktop pixels `k` times across and `k` times down, into
+// rows of `stride` host pixels from `dst`.
+template <typename Pack>
+void writeScaled(const Color* src, int cols, int k, std::uint32_t* dst, std::size_t stride, Pack pack) {
+    const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
+    if (k == 1) {
+        for (int c = 0; c < cols; ++c) dst[c] = pack(src[c]);
+    } else {
+        std::uint32_t* out = dst;
+        for (int c = 0; c < cols; ++c) {
+            const std::uint32_t v = pack(src[c]);
+            for (int s = 0; s < k; ++s) *out++ = v;
+        }
+    }
+    for (int s = 1; s < k; ++s) std::memcpy(dst + s * stride, dst, hostCols * 4);
+}
+
+// Requests of the plain path carry at most this much: a small buffer,
+// reused, rather than a second copy of the frame.
+constexpr std::size_t kPutChunkBytes = 256u << 10;
+
+}  // namespace
+
+template <typename Pack>
+void XcbBackend::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
     const int k = viewport_.scale();
+    const int cols = static_cast<int>(r.xRight - r.xLeft);
+    const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
+    const Viewport::HostRect at = viewport_.toHost(r);
+    // Platform y counts up from the bottom, both pictures' rows down from the top.
+    auto sourceRow = [&](LONG y) {
+        return desktop.topRow(desktop.height() - 1 - static_cast<int>(y)) + r.xLeft;
+    };
+    if (shmSegment_ != 0) {
+        // Into the shared image of the whole viewport, then one request.
+        const auto stride = static_cast<std::size_t>(viewport_.hostWidth());
+        const int x = at.x - viewport_.originX(), y = at.y - viewport_.originY();
+        for (LONG row = r.yTop - 1; row >= r.yBottom; --row) {
+            std::uint32_t* dst =
+                shmPixels_ + static_cast<std::size_t>(y + (r.yTop - 1 - row) * k) * stride + x;
+            writeScaled(sourceRow(row), cols, k, dst, stride, pack);
+        }
+        xcb_shm_put_image(connection_, pixmap_, gc_, static_cast<std::uint16_t>(viewport_.hostWidth()),
+                          static_cast<std::uint16_t>(viewport_.hostHeight()), static_cast<std::uint16_t>(x),
+                          static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(at.w),
+                          static_cast<std::uint16_t>(at.h), static_cast<std::int16_t>(at.x),
+                          static_cast<std::int16_t>(at.y), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSegment_,
+                          0);
+        shmInFlight_ = true;
+        return;
+    }
+    const std::size_t limit = std::min(kPutChunkBytes, maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0);
+    const int rowsPerRequest = std::max(1, static_cast<int>(limit / (hostCols * 4 * k)));
+    for (LONG top = r.yTop; top > r.yBottom;) {
+        const int rows = static_cast<int>(std::min<LONG>(rowsPerRequest, top - r.yBottom));
+        scratch_.resize(hostCols * static_cast<std::size_t>(rows) * k);
+        for (int i = 0; i < rows; ++i)
+            writeScaled(sourceRow(top - 1 - i), cols, k,
+                        scratch_.data() + static_cast<std::size_t>(i) * k * hostCols, hostCols, pack);
+        const int hostY = at.y + static_cast<int>(r.yTop - top) * k;
+        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_,
+                      static_cast<std::uint16_t>(hostCols), static_cast<std::uint16_t>(rows * k),
+                      static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(hostY), 0, depth_,
+                      static_cast<std::uint32_t>(scratch_.size() * 4),
+                      reinterpret_cast<const std::uint8_t*>(scratch_.data()));
+        top -= rows;
+    }
+}
+
+void XcbBackend::putRects(const Surface& desktop, std::span<const RECTL> rects) {
+    // The server may still be reading the shared image for the last present.
+    if (shmInFlight_) {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        shmInFlight_ = false;
+    }
     const LONG width = std::min<LONG>(desktop.width(), viewport_.desktopWidth());
     const LONG height = std::min<LONG>(desktop.height(), viewport_.desktopHeight());
     for (const RECTL& r : rects) {
-        const LONG x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, width);
-        const LONG y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, height);
-        if (x0 >= x1 || y0 >= y1) continue;
-        const int cols = static_cast<int>(x1 - x0);
-        const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
-        const std::size_t rowBytes = hostCols * 4;
-        // Each request carries as many whole desktop rows as it can hold.
-        const std::size_t room = maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0;
-        const int rowsPerRequest = std::max(1, static_cast<int>(room / (rowBytes * k)));
-        const Viewport::HostRect at = viewport_.toHost(RECTL{x0, y0, x1, y1});
-        // Platform y counts up from the bottom, both pictures' rows down from the top.
-        for (LONG top = y1; top > y0;) {
-            const int rows = static_cast<int>(std::min<LONG>(rowsPerRequest, top - y0));
-            scratch_.resize(hostCols * static_cast<std::size_t>(rows) * k);
-            std::uint32_t* out = scratch_.data();
-            for (int i = 0; i < rows; ++i) {
-                const Color* src = desktop.topRow(desktop.height() - static_cast<int>(top) + i) + x0;
-                std::uint32_t* line = out;
-                if (format_.identity() && k == 1) {
-                    std::memcpy(line, src, rowBytes);
-                } else {
-                    for (int c = 0; c < cols; ++c) {
-                        const std::uint32_t v = format_.identity() ? src[c] : format_.pack(src[c]);
-                        for (int s = 0; s < k; ++s) *out++ = v;
-                    }
-                }
-                out = line + hostCols;
-                for (int s = 1; s < k; ++s, out += hostCols) std::memcpy(out, line, rowBytes);
-            }
-            const int hostY = at.y + static_cast<int>(y1 - top) * k;
-            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_,
-                          static_cast<std::uint16_t>(hostCols), static_cast<std::uint16_t>(rows * k),
-                          static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(hostY), 0, depth_,
-                          static_cast<std::uint32_t>(scratch_.size() * 4),
-                          reinterpret_cast<const std::uint8_t*>(scratch_.data()));
-            top -= rows;
+        const RECTL clipped{std::max<LONG>(r.xLeft, 0), std::max<LONG>(r.yBottom, 0),
+                            std::min<LONG>(r.xRight, width), std::min<LONG>(r.yTop, height)};
+        if (clipped.xLeft >= clipped.xRight || clipped.yBottom >= clipped.yTop) continue;
+        if (format_.identity()) {
+            putPixels(desktop, clipped, [](Color c) { return c; });
+        } else {
+            putPixels(desktop, clipped, [this](Color c) { return format_.pack(c); });
         }
     }
 }
@@ -384,40 +440,47 @@ void XcbBackend::fillPixmapBlack() {
     xcb_poly_fill_rectangle(connection_, pixmap_, gc_, 1, &all);
 }
 
-void XcbBackend::putRaw(const std::vector<std::uint32_t>& frame) {
-    // `frame` holds the desktop's pixels, host values, top row first.
-    const int k = viewport_.scale();
-    const std::size_t hostCols = static_cast<std::size_t>(kDesktopWidth) * k;
-    const std::size_t rowBytes = hostCols * 4;
-    const std::size_t room = maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0;
-    const int rowsPerRequest = std::max(1, static_cast<int>(room / (rowBytes * k)));
-    for (int top = 0; top < kDesktopHeight;) {
-        const int rows = std::min(rowsPerRequest, kDesktopHeight - top);
-        scratch_.resize(hostCols * static_cast<std::size_t>(rows) * k);
-        std::uint32_t* out = scratch_.data();
-        for (int i = 0; i < rows; ++i) {
-            const std::uint32_t* src = frame.data() + static_cast<std::size_t>(top + i) * kDesktopWidth;
-            std::uint32_t* line = out;
-            for (int c = 0; c < kDesktopWidth; ++c)
-                for (int s = 0; s < k; ++s) *out++ = src[c];
-            for (int s = 1; s < k; ++s, out += hostCols) std::memcpy(out, line, rowBytes);
-        }
-        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_,
-                      static_cast<std::uint16_t>(hostCols), static_cast<std::uint16_t>(rows * k),
-                      static_cast<std::int16_t>(viewport_.originX()),
-                      static_cast<std::int16_t>(viewport_.originY() + top * k), 0, depth_,
-                      static_cast<std::uint32_t>(scratch_.size() * 4),
-                      reinterpret_cast<const std::uint8_t*>(scratch_.data()));
-        top += rows;
+bool XcbBackend::createShm() {
+    const auto bytes = static_cast<std::size_t>(viewport_.hostWidth()) * viewport_.hostHeight() * 4;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) return false;
+    void* at = shmat(id, nullptr, 0);
+    const xcb_shm_seg_t segment = xcb_generate_id(connection_);
+    // Read-only for the server; a server on another machine cannot attach
+    // at all, and the plain requests are used instead.
+    xcb_generic_error_t* error =
+        at == reinterpret_cast<void*>(-1)
+            ? nullptr
+            : xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment,
+                                                                    static_cast<std::uint32_t>(id), 1));
+    shmctl(id, IPC_RMID, nullptr);  // gone once both sides have let go
+    if (at == reinterpret_cast<void*>(-1) || error != nullptr || xcb_connection_has_error(connection_)) {
+        std::free(error);
+        if (at != reinterpret_cast<void*>(-1)) shmdt(at);
+        return false;
     }
+    shmSegment_ = segment;
+    shmPixels_ = static_cast<std::uint32_t*>(at);
+    return true;
+}
+
+void XcbBackend::destroyShm() {
+    if (shmSegment_ == 0) return;
+    if (shmInFlight_)
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    shmInFlight_ = false;
+    xcb_shm_detach(connection_, shmSegment_);
+    shmdt(shmPixels_);
+    shmSegment_ = 0;
+    shmPixels_ = nullptr;
 }
 
 void XcbBackend::handleResize(int width, int height) {
     if (width == windowWidth_ && height == windowHeight_) return;
     const Viewport old = viewport_;
     // The last frame shown, read back from the pixmap: one pixel of each
-    // scale × scale block.
-    std::vector<std::uint32_t> frame;
+    // scale × scale block, kept as the server's own pixel values.
+    std::optional<Surface> frame;
     if (shown_) {
         const auto cookie = xcb_get_image(
             connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, static_cast<std::int16_t>(old.originX()),
@@ -428,11 +491,13 @@ void XcbBackend::handleResize(int width, int height) {
             const std::size_t stride = static_cast<std::size_t>(old.hostWidth());
             if (static_cast<std::size_t>(xcb_get_image_data_length(reply)) >=
                 stride * static_cast<std::size_t>(old.hostHeight()) * 4) {
-                frame.resize(static_cast<std::size_t>(kDesktopWidth) * kDesktopHeight);
+                frame.emplace(kDesktopWidth, kDesktopHeight);
                 const auto k = static_cast<std::size_t>(old.scale());
-                for (std::size_t row = 0; row < kDesktopHeight; ++row)
+                for (int row = 0; row < kDesktopHeight; ++row) {
+                    Color* to = frame->topRow(row);
                     for (std::size_t col = 0; col < kDesktopWidth; ++col)
-                        frame[row * kDesktopWidth + col] = data[row * k * stride + col * k];
+                        to[col] = data[static_cast<std::size_t>(row) * k * stride + col * k];
+                }
             }
             std::free(reply);
         }
@@ -441,14 +506,19 @@ void XcbBackend::handleResize(int width, int height) {
     windowHeight_ = std::clamp(height, 1, 32767);
     viewport_ = Viewport::fit(kDesktopWidth, kDesktopHeight, windowWidth_, windowHeight_);
     normaliser_.setViewport(viewport_);
+    if (viewport_.scale() != old.scale() && shmSegment_ != 0) {
+        destroyShm();
+        createShm();
+    }
 
     const std::uint32_t oldPixmap = pixmap_;
     pixmap_ = xcb_generate_id(connection_);
     xcb_create_pixmap(connection_, depth_, pixmap_, root_, static_cast<std::uint16_t>(windowWidth_),
                       static_cast<std::uint16_t>(windowHeight_));
     fillPixmapBlack();
-    if (!frame.empty()) {
-        putRaw(frame);
+    const RECTL whole{0, 0, kDesktopWidth, kDesktopHeight};
+    if (frame) {
+        putPixels(*frame, whole, [](Color c) { return c; });
     } else if (shown_ && desktop_ != nullptr) {
         const RECTL whole{0, 0, desktop_->width(), desktop_->height()};
         putRects(*desktop_, std::span<const RECTL>(&whole, 1));

@@ -114,9 +114,15 @@ private:
     // The next event: those set aside while waiting for the clipboard first.
     xcb_generic_event_t* nextEvent();
 
-    // Puts desktop rectangles of the surface into the pixmap.
+    // Puts desktop rectangles of the surface into the pixmap; `pack` gives
+    // the server's pixel value of a desktop colour.
     void putRects(const Surface& desktop, std::span<const RECTL> rects);
-    void putRaw(const std::vector<std::uint32_t>& frame);
+    template <typename Pack>
+    void putPixels(const Surface& desktop, const RECTL& clipped, Pack pack);
+    // The shared image of the viewport's size (MIT-SHM); false when the
+    // server cannot share memory with us.
+    bool createShm();
+    void destroyShm();
     void clearWindow(const Viewport::HostRect& area);
     void fillPixmapBlack();
 
@@ -143,7 +149,10 @@ private:
     Viewport viewport_;
     std::size_t maxRequestBytes_ = 0;
     std::uint32_t atoms_[AtomCount] = {};
-    std::vector<std::uint32_t> scratch_;
+    std::vector<std::uint32_t> scratch_;  // one request's pixels, without shared memory
+    std::uint32_t shmSegment_ = 0;
+    std::uint32_t* shmPixels_ = nullptr;
+    bool shmInFlight_ = false;  // a put from the shared image may not be read yet
 
     const Surface* desktop_ = nullptr;
     bool shown_ = false;
