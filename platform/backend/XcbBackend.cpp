@@ -359,6 +359,7 @@ void writeScaled(const Color* src, int cols, int k, std::uint32_t* dst, std::siz
 // Requests of the plain path carry at most this much: a small buffer,
 // reused, rather than a second copy of the frame.
 constexpr std::size_t kPutChunkBytes = 256u << 10;
+constexpr std::size_t kShmBytes = 512u << 10;
 
 }  // namespace
 
@@ -367,64 +368,128 @@ void XcbBackend::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
     const int k = viewport_.scale();
     const int cols = static_cast<int>(r.xRight - r.xLeft);
     const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
+    const std::size_t bytesPerRow = hostCols * 4 * static_cast<std::size_t>(k);  // one desktop row, scaled
     const Viewport::HostRect at = viewport_.toHost(r);
+    const std::size_t plainRows = std::max<std::size_t>(
+        1, std::min(kPutChunkBytes, maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0) / bytesPerRow);
     // Platform y counts up from the bottom, both pictures' rows down from the top.
-    auto sourceRow = [&](LONG y) {
-        return desktop.topRow(desktop.height() - 1 - static_cast<int>(y)) + r.xLeft;
-    };
-    if (shmSegment_ != 0) {
-        // Into the shared image of the whole viewport, then one request.
-        const auto stride = static_cast<std::size_t>(viewport_.hostWidth());
-        const int x = at.x - viewport_.originX(), y = at.y - viewport_.originY();
-        for (LONG row = r.yTop - 1; row >= r.yBottom; --row) {
-            std::uint32_t* dst =
-                shmPixels_ + static_cast<std::size_t>(y + (r.yTop - 1 - row) * k) * stride + x;
-            writeScaled(sourceRow(row), cols, k, dst, stride, pack);
-        }
-        xcb_shm_put_image(connection_, pixmap_, gc_, static_cast<std::uint16_t>(viewport_.hostWidth()),
-                          static_cast<std::uint16_t>(viewport_.hostHeight()), static_cast<std::uint16_t>(x),
-                          static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(at.w),
-                          static_cast<std::uint16_t>(at.h), static_cast<std::int16_t>(at.x),
-                          static_cast<std::int16_t>(at.y), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSegment_,
-                          0);
-        shmInFlight_ = true;
-        return;
-    }
-    const std::size_t limit = std::min(kPutChunkBytes, maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0);
-    const int rowsPerRequest = std::max(1, static_cast<int>(limit / (hostCols * 4 * k)));
     for (LONG top = r.yTop; top > r.yBottom;) {
-        const int rows = static_cast<int>(std::min<LONG>(rowsPerRequest, top - r.yBottom));
-        scratch_.resize(hostCols * static_cast<std::size_t>(rows) * k);
-        for (int i = 0; i < rows; ++i)
-            writeScaled(sourceRow(top - 1 - i), cols, k,
-                        scratch_.data() + static_cast<std::size_t>(i) * k * hostCols, hostCols, pack);
-        const int hostY = at.y + static_cast<int>(r.yTop - top) * k;
-        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_,
-                      static_cast<std::uint16_t>(hostCols), static_cast<std::uint16_t>(rows * k),
-                      static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(hostY), 0, depth_,
-                      static_cast<std::uint32_t>(scratch_.size() * 4),
-                      reinterpret_cast<const std::uint8_t*>(scratch_.data()));
-        top -= rows;
+        std::size_t rows = static_cast<std::size_t>(top - r.yBottom);
+        std::uint32_t* out = nullptr;
+        if (shmSegment_ != 0) {
+            // Each piece a compact image of its own in the shared segment;
+            // when it is full, the server is let to read it first.
+            if ((shmBytes_ - shmUsed_) / bytesPerRow == 0) syncShm();
+            rows = std::min(rows, std::max<std::size_t>(1, (shmBytes_ - shmUsed_) / bytesPerRow));
+            out = shmPixels_ + shmUsed_ / 4;
+        } else {
+            rows = std::min(rows, plainRows);
+            scratch_.resize(hostCols * rows * k);
+            out = scratch_.data();
+        }
+        for (std::size_t i = 0; i < rows; ++i) {
+            const Color* src =
+                desktop.topRow(desktop.height() - static_cast<int>(top) + static_cast<int>(i)) + r.xLeft;
+            writeScaled(src, cols, k, out + i * k * hostCols, hostCols, pack);
+        }
+        const auto w = static_cast<std::uint16_t>(hostCols);
+        const auto h = static_cast<std::uint16_t>(rows * k);
+        const auto x = static_cast<std::int16_t>(at.x);
+        const auto y = static_cast<std::int16_t>(at.y + static_cast<int>(r.yTop - top) * k);
+        if (shmSegment_ != 0) {
+            xcb_shm_put_image(connection_, pixmap_, gc_, w, h, 0, 0, w, h, x, y, depth_,
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSegment_,
+                              static_cast<std::uint32_t>(shmUsed_));
+            shmUsed_ += rows * bytesPerRow;
+            shmInFlight_ = true;
+        } else {
+            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_, w, h, x, y, 0, depth_,
+                          static_cast<std::uint32_t>(scratch_.size() * 4),
+                          reinterpret_cast<const std::uint8_t*>(scratch_.data()));
+        }
+        top -= static_cast<LONG>(rows);
     }
 }
 
-void XcbBackend::putRects(const Surface& desktop, std::span<const RECTL> rects) {
-    // The server may still be reading the shared image for the last present.
-    if (shmInFlight_) {
+void XcbBackend::syncShm() {
+    // Requests are handled in order: once this is answered, every put
+    // before it has been read from the segment.
+    if (shmInFlight_)
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-        shmInFlight_ = false;
+    shmInFlight_ = false;
+    shmUsed_ = 0;
+}
+
+namespace {
+
+constexpr int kTile = 32;
+
+bool uniform(const Surface& desktop, LONG x0, LONG x1, LONG y0, LONG y1, Color& colour) {
+    colour = desktop.topRow(desktop.height() - 1 - static_cast<int>(y0))[x0];
+    for (LONG y = y0; y < y1; ++y) {
+        const Color* row = desktop.topRow(desktop.height() - 1 - static_cast<int>(y));
+        for (LONG x = x0; x < x1; ++x)
+            if (row[x] != colour) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+void XcbBackend::putRects(const Surface& desktop, std::span<const RECTL> rects) {
+    syncShm();
     const LONG width = std::min<LONG>(desktop.width(), viewport_.desktopWidth());
     const LONG height = std::min<LONG>(desktop.height(), viewport_.desktopHeight());
-    for (const RECTL& r : rects) {
-        const RECTL clipped{std::max<LONG>(r.xLeft, 0), std::max<LONG>(r.yBottom, 0),
-                            std::min<LONG>(r.xRight, width), std::min<LONG>(r.yTop, height)};
-        if (clipped.xLeft >= clipped.xRight || clipped.yBottom >= clipped.yTop) continue;
+    // Most of a frame is flat colour (the desktop, a client's white): tiles
+    // of one colour become rectangles filled by the server, and only the
+    // others travel as pixels. Fills by colour, in host pixels.
+    std::vector<std::pair<Color, std::vector<xcb_rectangle_t>>> fills;
+    auto fill = [&](Color colour, const RECTL& r) {
+        const Viewport::HostRect h = viewport_.toHost(r);
+        auto it =
+            std::find_if(fills.begin(), fills.end(), [colour](const auto& f) { return f.first == colour; });
+        if (it == fills.end()) it = fills.insert(fills.end(), {colour, {}});
+        it->second.push_back(xcb_rectangle_t{static_cast<std::int16_t>(h.x), static_cast<std::int16_t>(h.y),
+                                             static_cast<std::uint16_t>(h.w),
+                                             static_cast<std::uint16_t>(h.h)});
+    };
+    auto put = [&](const RECTL& r) {
         if (format_.identity()) {
-            putPixels(desktop, clipped, [](Color c) { return c; });
+            putPixels(desktop, r, [](Color c) { return c; });
         } else {
-            putPixels(desktop, clipped, [this](Color c) { return format_.pack(c); });
+            putPixels(desktop, r, [this](Color c) { return format_.pack(c); });
         }
+    };
+    for (const RECTL& r : rects) {
+        const LONG x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, width);
+        const LONG y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, height);
+        if (x0 >= x1 || y0 >= y1) continue;
+        for (LONG bandTop = y1; bandTop > y0;) {
+            // Bands and tiles on the desktop's own grid, counted from its top.
+            const LONG fromTop = height - bandTop;
+            const LONG bandBottom = std::max(y0, height - (fromTop / kTile + 1) * kTile);
+            LONG runStart = -1;  // a run of tiles that must travel as pixels
+            for (LONG tx = x0; tx < x1;) {
+                const LONG tileEnd = std::min(x1, (tx / kTile + 1) * kTile);
+                Color colour = 0;
+                if (uniform(desktop, tx, tileEnd, bandBottom, bandTop, colour)) {
+                    if (runStart >= 0) put(RECTL{runStart, bandBottom, tx, bandTop});
+                    runStart = -1;
+                    fill(colour, RECTL{tx, bandBottom, tileEnd, bandTop});
+                } else if (runStart < 0) {
+                    runStart = tx;
+                }
+                tx = tileEnd;
+            }
+            if (runStart >= 0) put(RECTL{runStart, bandBottom, x1, bandTop});
+            bandTop = bandBottom;
+        }
+    }
+    for (const auto& [colour, list] : fills) {
+        const std::uint32_t pixel = format_.pack(colour);
+        xcb_change_gc(connection_, gc_, XCB_GC_FOREGROUND, &pixel);
+        xcb_poly_fill_rectangle(connection_, pixmap_, gc_, static_cast<std::uint32_t>(list.size()),
+                                list.data());
     }
 }
 
@@ -435,14 +500,23 @@ void XcbBackend::clearWindow(const Viewport::HostRect& a) {
 }
 
 void XcbBackend::fillPixmapBlack() {
+    const std::uint32_t black = 0;
+    xcb_change_gc(connection_, gc_, XCB_GC_FOREGROUND, &black);
     const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(windowWidth_),
                               static_cast<std::uint16_t>(windowHeight_)};
     xcb_poly_fill_rectangle(connection_, pixmap_, gc_, 1, &all);
 }
 
 bool XcbBackend::createShm() {
-    const auto bytes = static_cast<std::size_t>(viewport_.hostWidth()) * viewport_.hostHeight() * 4;
-    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    // Enough for the pixels of an ordinary first frame (its flat parts are
+    // filled, not sent) and at least one desktop row; a larger present
+    // waits once for the server to read the segment, and goes on.
+    const auto k = static_cast<std::size_t>(viewport_.scale());
+    const std::size_t bytes =
+        std::min(kShmBytes, static_cast<std::size_t>(kDesktopWidth) * kDesktopHeight * 4 * k * k);
+    const std::size_t row = static_cast<std::size_t>(kDesktopWidth) * 4 * k * k;
+    shmBytes_ = std::max(bytes, row);
+    const int id = shmget(IPC_PRIVATE, shmBytes_, IPC_CREAT | 0600);
     if (id < 0) return false;
     void* at = shmat(id, nullptr, 0);
     const xcb_shm_seg_t segment = xcb_generate_id(connection_);

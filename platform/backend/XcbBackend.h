@@ -123,6 +123,9 @@ private:
     // server cannot share memory with us.
     bool createShm();
     void destroyShm();
+    // Waits until the server has read what was put from the segment, which
+    // may then be written again from its start.
+    void syncShm();
     void clearWindow(const Viewport::HostRect& area);
     void fillPixmapBlack();
 
@@ -152,6 +155,8 @@ private:
     std::vector<std::uint32_t> scratch_;  // one request's pixels, without shared memory
     std::uint32_t shmSegment_ = 0;
     std::uint32_t* shmPixels_ = nullptr;
+    std::size_t shmBytes_ = 0;
+    std::size_t shmUsed_ = 0;   // bytes of the segment written since the last sync
     bool shmInFlight_ = false;  // a put from the shared image may not be read yet
 
     const Surface* desktop_ = nullptr;
