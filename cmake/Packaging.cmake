@@ -38,10 +38,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not a linked library, so dpkg-shlibdeps cannot see it; added to what it finds.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
-# fontconfig is opened at run time, and only when the font files found at
-# build time are missing, so the linked libraries cannot name it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libfontconfig1")
+# The glyphs are baked into the programs, so no font package is needed.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

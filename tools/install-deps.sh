@@ -5,9 +5,11 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
+  libsdl2-dev libpng-dev
+  # The glyphs are rendered while building (tools/bake-glyphs); the program
+  # itself needs no FreeType, fontconfig or font file.
+  libfreetype-dev libfontconfig-dev fontconfig fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  fontconfig fonts-liberation fonts-dejavu-core
   xvfb xdotool imagemagick x11-utils
   valgrind locales
 )
