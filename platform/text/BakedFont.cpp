@@ -32,6 +32,7 @@ void BakedFont::drawString(Surface& surface, std::span<const RECTL> clip, LONG x
         const std::int64_t gyTop = static_cast<std::int64_t>(baseline) + g.top;  // one above the top row
         pen += g.advance;
         if (g.width == 0 || g.rows == 0) continue;
+        const std::uint8_t* const bits = face_->bits + g.bits;
 
         for (const RECTL& c : clip) {
             const std::int64_t x0 = std::max<std::int64_t>({gx0, c.xLeft, 0});
@@ -39,9 +40,12 @@ void BakedFont::drawString(Surface& surface, std::span<const RECTL> clip, LONG x
             const std::int64_t y0 = std::max<std::int64_t>({gyTop - g.rows, c.yBottom, 0});
             const std::int64_t y1 = std::min<std::int64_t>({gyTop, c.yTop, surfaceTop});
             for (std::int64_t py = y0; py < y1; ++py) {
-                const int row = static_cast<int>(gyTop - 1 - py);
-                for (std::int64_t px = x0; px < x1; ++px) {
-                    if (inked(*face_, g, row, static_cast<int>(px - gx0)))
+                // The bits run on from row to row: the first bit of this
+                // row's visible part, then one bit per pixel to the right.
+                std::size_t bit =
+                    static_cast<std::size_t>(gyTop - 1 - py) * g.width + static_cast<std::size_t>(x0 - gx0);
+                for (std::int64_t px = x0; px < x1; ++px, ++bit) {
+                    if ((bits[bit / 8] & (0x80u >> (bit % 8))) != 0)
                         surface.setPixel(static_cast<LONG>(px), static_cast<LONG>(py), color);
                 }
             }

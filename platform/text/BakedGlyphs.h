@@ -31,7 +31,8 @@ struct BakedFace {
     const std::uint8_t* bits;
 };
 
-// Whether the pixel at (row from the top, column) of the glyph is inked.
+// Whether the pixel at (row from the top, column) of the glyph is inked
+// (BakedFont::drawString walks the same layout a row at a time).
 constexpr bool inked(const BakedFace& face, const BakedGlyph& glyph, int row, int column) {
     const std::size_t bit = static_cast<std::size_t>(row) * glyph.width + static_cast<std::size_t>(column);
     return (face.bits[glyph.bits + bit / 8] & (0x80u >> (bit % 8))) != 0;

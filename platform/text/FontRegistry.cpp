@@ -56,6 +56,8 @@ FontRegistry::FontRegistry() : fallback_(kNoFace) {
     const std::span<const BakedFace> faces = bakedFaces();
     fonts_.reserve(faces.size());
     for (const BakedFace& face : faces) fonts_.emplace_back(face);
+    system_ = find({FaceFamily::Sans, 0});
+    if (system_ == nullptr) system_ = &fallback_;
 }
 
 FontRegistry& FontRegistry::process() {
@@ -72,8 +74,7 @@ const BakedFont* FontRegistry::find(FaceKey key) const {
 }
 
 const BakedFont& FontRegistry::system() const {
-    const BakedFont* font = find({FaceFamily::Sans, 0});
-    return font != nullptr ? *font : fallback_;
+    return *system_;
 }
 
 const BakedFont& FontRegistry::fromPresParam(std::string_view nameSize) const {

@@ -41,6 +41,8 @@ private:
     // Stands in when the data holds no system font (a build that took its
     // glyphs from elsewhere): sane metrics and no ink.
     BakedFont fallback_;
+    // Asked for by every title bar and menu, so found once.
+    const BakedFont* system_ = nullptr;
 };
 
 }  // namespace platform::text

@@ -21,22 +21,14 @@ add_library(calcul_platform_base STATIC ${PROJECT_SOURCE_DIR}/platform/text/Face
                                         ${PROJECT_SOURCE_DIR}/platform/Surface.cpp)
 target_include_directories(calcul_platform_base PUBLIC ${PROJECT_SOURCE_DIR})
 
-if(CALCUL_BAKED_GLYPHS)
-  if(NOT EXISTS "${CALCUL_BAKED_GLYPHS}")
-    message(FATAL_ERROR "CALCUL_BAKED_GLYPHS: no file ${CALCUL_BAKED_GLYPHS}")
-  endif()
-  set(CALCUL_BAKED_GLYPHS_SOURCE "${CALCUL_BAKED_GLYPHS}")
-  add_custom_target(calcul_baked_glyphs)
-elseif(CMAKE_CROSSCOMPILING)
-  message(FATAL_ERROR "A cross build cannot run the glyph baker: build the target calcul_baked_glyphs in a "
-                      "native build and pass -DCALCUL_BAKED_GLYPHS=<native build>/generated/BakedGlyphs.cpp")
-else()
-  find_package(Freetype REQUIRED)
+# The FreeType renderer: the baker's, and the reference that tests compare the
+# baked glyphs with. Built wherever the host's FreeType is at hand.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(Freetype)
   # Headers only: the renderer loads the library itself when it needs it.
-  find_package(Fontconfig REQUIRED)
-
-  # The FreeType renderer: the baker's, and the reference that tests compare
-  # the baked glyphs with.
+  find_package(Fontconfig)
+endif()
+if(Freetype_FOUND AND Fontconfig_FOUND)
   add_library(calcul_glyph_render STATIC
     ${CMAKE_CURRENT_LIST_DIR}/FreeTypeFont.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FreeTypeLibrary.cpp
@@ -49,7 +41,15 @@ else()
   add_executable(calcul-bake-glyphs ${CMAKE_CURRENT_LIST_DIR}/BakeGlyphs.cpp)
   target_link_libraries(calcul-bake-glyphs PRIVATE calcul_glyph_render)
   set_target_properties(calcul-bake-glyphs PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
+endif()
 
+if(CALCUL_BAKED_GLYPHS)
+  if(NOT EXISTS "${CALCUL_BAKED_GLYPHS}")
+    message(FATAL_ERROR "CALCUL_BAKED_GLYPHS: no file ${CALCUL_BAKED_GLYPHS}")
+  endif()
+  set(CALCUL_BAKED_GLYPHS_SOURCE "${CALCUL_BAKED_GLYPHS}")
+  add_custom_target(calcul_baked_glyphs)
+elseif(TARGET calcul-bake-glyphs)
   set(CALCUL_BAKED_GLYPHS_SOURCE ${PROJECT_BINARY_DIR}/generated/BakedGlyphs.cpp)
   add_custom_command(
     OUTPUT ${CALCUL_BAKED_GLYPHS_SOURCE}
@@ -60,8 +60,25 @@ else()
     VERBATIM)
   # The one target that runs the baker, so that parallel builds never run it twice.
   add_custom_target(calcul_baked_glyphs DEPENDS ${CALCUL_BAKED_GLYPHS_SOURCE})
+elseif(CMAKE_CROSSCOMPILING)
+  message(FATAL_ERROR "A cross build cannot run the glyph baker: build the target calcul_baked_glyphs in a "
+                      "native build and pass -DCALCUL_BAKED_GLYPHS=<native build>/generated/BakedGlyphs.cpp")
+else()
+  message(FATAL_ERROR "Baking the glyphs needs FreeType and fontconfig's headers (libfreetype-dev, "
+                      "libfontconfig-dev), or -DCALCUL_BAKED_GLYPHS=<a generated BakedGlyphs.cpp>")
 endif()
 
 target_sources(calcul_platform PRIVATE ${CALCUL_BAKED_GLYPHS_SOURCE})
 add_dependencies(calcul_platform calcul_baked_glyphs)
 target_link_libraries(calcul_platform PUBLIC calcul_platform_base)
+
+# The programs draw from the tables alone: neither FreeType nor fontconfig
+# may come back among the libraries they load.
+if(CALCUL_TESTS AND NOT CMAKE_CROSSCOMPILING)
+  find_program(CALCUL_LDD ldd)
+  if(CALCUL_LDD)
+    add_test(NAME text.programs-load-no-freetype
+             COMMAND sh -c "for p in \"$@\"; do ${CALCUL_LDD} \"$p\"; done | grep -E 'libfreetype|libfontconfig' && exit 1; exit 0"
+                     ldd-check $<TARGET_FILE:calcul> $<TARGET_FILE:calcul-session>)
+  endif()
+endif()
