@@ -3,15 +3,12 @@
 #include <vector>
 
 #include "platform/Introspection.h"
-#include "platform/Session.h"
 #include "platform/WindowExtra.h"
 
 namespace platform::controls {
 
 ULONG windowStyle(HWND hwnd) {
-    Session* session = Session::current();
-    const Window* w = session ? session->find(hwnd) : nullptr;
-    return w ? w->style : 0;
+    return WinQueryWindowULong(hwnd, QWL_STYLE);
 }
 
 std::string windowText(HWND hwnd) {
@@ -24,6 +21,12 @@ std::string windowText(HWND hwnd) {
 
 const text::Font& windowFont(HWND hwnd) {
     return text::Font::fromPresParam(presParam(hwnd, PP_FONTNAMESIZE));
+}
+
+Rect windowRect(HWND hwnd) {
+    RECTL r{};
+    WinQueryWindowRect(hwnd, &r);
+    return r;
 }
 
 HWND notifyTarget(HWND hwnd) {
@@ -39,14 +42,30 @@ bool isClass(HWND hwnd, std::string_view className) {
     return introspect::className(hwnd) == className;
 }
 
+HWND topLevelOf(HWND hwnd) {
+    if (hwnd == HWND_DESKTOP || !WinIsWindow(0, hwnd)) return NULLHANDLE;
+    for (HWND parent = WinQueryWindow(hwnd, QW_PARENT); parent != HWND_DESKTOP && parent != NULLHANDLE;
+         parent = WinQueryWindow(hwnd, QW_PARENT))
+        hwnd = parent;
+    return hwnd;
+}
+
+bool sessionRunning() {
+    return WinQueryAnchorBlock(HWND_DESKTOP) != 0;
+}
+
 void postButtonCommand(HWND button, bool byMouse) {
     WinPostMsg(notifyTarget(button), WM_COMMAND,
                MPFROMSHORT(static_cast<USHORT>(WinQueryWindowUShortId(button))),
                MPFROM2SHORT(CMDSRC_PUSHBUTTON, byMouse ? TRUE : FALSE));
 }
 
-void dottedRect(PresentationSpace& ps, const RECTL& r, Color c) {
-    if (r.xRight - r.xLeft < 1 || r.yTop - r.yBottom < 1) return;
+POINTL pointFrom(MPARAM mp1) {
+    return {static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+}
+
+void dottedRect(PresentationSpace& ps, const Rect& r, Color c) {
+    if (r.width() < 1 || r.height() < 1) return;
     const LONG right = r.xRight - 1, top = r.yTop - 1;
     for (LONG x = r.xLeft; x <= right; x += 2) {
         ps.line({x, r.yBottom}, {x, r.yBottom}, c);
@@ -56,18 +75,6 @@ void dottedRect(PresentationSpace& ps, const RECTL& r, Color c) {
         ps.line({r.xLeft, y}, {r.xLeft, y}, c);
         ps.line({right, y}, {right, y}, c);
     }
-}
-
-RECTL insetRect(const RECTL& r, LONG dx, LONG dy) {
-    RECTL out{r.xLeft + dx, r.yBottom + dy, r.xRight - dx, r.yTop - dy};
-    // An inset larger than the rectangle leaves an empty one, not a turned-over one.
-    if (out.xRight < out.xLeft) out.xRight = out.xLeft;
-    if (out.yTop < out.yBottom) out.yTop = out.yBottom;
-    return out;
-}
-
-bool pointInRect(const RECTL& r, LONG x, LONG y) {
-    return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
 }
 
 char lowerCp850(char c) {

@@ -29,7 +29,7 @@ protected:
     }
 
     HWND makeField(ULONG style = WS_VISIBLE | ES_AUTOSCROLL, LONG cx = 200, const char* text = "") {
-        const HWND f = WinCreateWindow(parent, EntryField::className(), text, style, 20, 30, cx, 24, parent,
+        const HWND f = WinCreateWindow(parent, EntryField::kClassName, text, style, 20, 30, cx, 24, parent,
                                        HWND_TOP, 77, nullptr, nullptr);
         EXPECT_NE(f, NULLHANDLE);
         WinSetFocus(HWND_DESKTOP, f);
@@ -244,10 +244,9 @@ TEST_F(EntryFieldTest, MarginBorderLiesOutsideTheAskedRectangleAndTextStaysInsid
     EXPECT_EQ(outer.yBottom, 26);
     EXPECT_EQ(outer.yTop, 58);
 
-    const HWND f =
-        WinCreateWindow(parent, EntryField::className(), "", WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL,
-                        outer.xLeft, outer.yBottom, outer.xRight - outer.xLeft, outer.yTop - outer.yBottom,
-                        parent, HWND_TOP, 5, nullptr, nullptr);
+    const HWND f = WinCreateWindow(parent, EntryField::kClassName, "", WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL,
+                                   outer.xLeft, outer.yBottom, outer.xRight - outer.xLeft,
+                                   outer.yTop - outer.yBottom, parent, HWND_TOP, 5, nullptr, nullptr);
     WinSetWindowText(f, std::string(47, 'W').c_str());
     pumpUntilIdle();
     const RECTL r = rectOf(f);
