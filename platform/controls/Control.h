@@ -2,11 +2,11 @@
 // from Control<Self>, whose object is the window's state (kept as the
 // window's WindowExtra and gone with it). Control<Self>::procedure is the
 // class's window procedure and its only entry: it finds the window's object
-// (making it on the window's first message) and hands the message to
-// Self::handle, a switch that gives each message the control cares about to
-// one small named handler and everything else to defaultProcedure
-// (WinDefWindowProc). Handlers reach the window manager through the Win*
-// operations and ControlSupport only.
+// (making it on the window's first message, so WM_CREATE needs no handler)
+// and hands the message to Self::handle, a switch that gives each message
+// the control cares about to one small named handler and everything else to
+// defaultProcedure (WinDefWindowProc). Handlers reach the window manager
+// through the Win* operations and ControlSupport only.
 //
 //     class CheckBox final : public Control<CheckBox> {
 //     public:
@@ -50,6 +50,13 @@ protected:
 
     MRESULT defaultProcedure(ULONG msg, MPARAM mp1, MPARAM mp2) const {
         return WinDefWindowProc(hwnd_, msg, mp1, mp2);
+    }
+    // For what changes only the control's look (its text, enabling, focus,
+    // size): the whole control is painted again, and the message gets the
+    // default handling too.
+    MRESULT onLookChanged(ULONG msg, MPARAM mp1, MPARAM mp2) const {
+        WinInvalidateRect(hwnd_, nullptr, FALSE);
+        return defaultProcedure(msg, mp1, mp2);
     }
 
 private:

@@ -44,8 +44,6 @@ std::size_t EntryField::firstVisible(HWND hwnd) {
 
 MRESULT EntryField::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-        case WM_CREATE:
-            return MRFROMLONG(0);  // the state was made with the object
         case WM_PAINT:
             return onPaint();
         case WM_SETWINDOWPARAMS:
@@ -222,11 +220,6 @@ MRESULT EntryField::onButtonUp(MPARAM mp1, MPARAM mp2) {
 MRESULT EntryField::onSetFocus(MPARAM mp1, MPARAM mp2) {
     if (!SHORT1FROMMP(mp2)) dragging_ = false;
     return onLookChanged(WM_SETFOCUS, mp1, mp2);
-}
-
-MRESULT EntryField::onLookChanged(ULONG msg, MPARAM mp1, MPARAM mp2) {
-    WinInvalidateRect(hwnd(), nullptr, FALSE);
-    return defaultProcedure(msg, mp1, mp2);
 }
 
 Rect EntryField::textArea() const {

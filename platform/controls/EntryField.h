@@ -60,7 +60,6 @@ private:
     MRESULT onMouseMove(MPARAM mp1, MPARAM mp2);
     MRESULT onButtonUp(MPARAM mp1, MPARAM mp2);
     MRESULT onSetFocus(MPARAM mp1, MPARAM mp2);
-    MRESULT onLookChanged(ULONG msg, MPARAM mp1, MPARAM mp2);
 
     void copy() const;
     bool cut();

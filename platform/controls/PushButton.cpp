@@ -19,8 +19,6 @@ constexpr LONG kFocusInset = 3;  // from the text to the dotted focus mark
 
 MRESULT PushButton::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-        case WM_CREATE:
-            return MRFROMLONG(0);
         case WM_PAINT:
             return onPaint();
         case WM_BUTTON1DOWN:
@@ -96,11 +94,6 @@ MRESULT PushButton::onChar(MPARAM mp1, MPARAM mp2) {
         }
     }
     return used ? MRFROMLONG(TRUE) : defaultProcedure(WM_CHAR, mp1, mp2);
-}
-
-MRESULT PushButton::onLookChanged(ULONG msg, MPARAM mp1, MPARAM mp2) {
-    WinInvalidateRect(hwnd(), nullptr, FALSE);
-    return defaultProcedure(msg, mp1, mp2);
 }
 
 MRESULT PushButton::onPaint() {

@@ -26,7 +26,6 @@ private:
     MRESULT onMouseMove(MPARAM mp1, MPARAM mp2);
     MRESULT onButtonUp(MPARAM mp1, MPARAM mp2);
     MRESULT onChar(MPARAM mp1, MPARAM mp2);
-    MRESULT onLookChanged(ULONG msg, MPARAM mp1, MPARAM mp2);
 
     bool over(POINTL p) const;
 

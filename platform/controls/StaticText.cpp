@@ -81,11 +81,6 @@ MRESULT StaticText::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-MRESULT StaticText::onLookChanged(ULONG msg, MPARAM mp1, MPARAM mp2) {
-    WinInvalidateRect(hwnd(), nullptr, FALSE);
-    return defaultProcedure(msg, mp1, mp2);
-}
-
 // The kind in the style picks the painter.
 MRESULT StaticText::onPaint() {
     PaintScope paint(hwnd());

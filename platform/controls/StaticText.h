@@ -30,7 +30,6 @@ public:
 
 private:
     MRESULT onPaint();
-    MRESULT onLookChanged(ULONG msg, MPARAM mp1, MPARAM mp2);
     void paintText(PresentationSpace& ps, const Rect& r, ULONG style) const;
 };
 

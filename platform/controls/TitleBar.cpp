@@ -13,8 +13,6 @@ namespace platform {
 
 MRESULT TitleBar::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-        case WM_CREATE:
-            return MRFROMLONG(0);
         case WM_PAINT:
             return onPaint();
         case WM_BUTTON1DOWN:
@@ -37,11 +35,6 @@ MRESULT TitleBar::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
         default:
             return defaultProcedure(msg, mp1, mp2);
     }
-}
-
-MRESULT TitleBar::onLookChanged(ULONG msg, MPARAM mp1, MPARAM mp2) {
-    WinInvalidateRect(hwnd(), nullptr, FALSE);
-    return defaultProcedure(msg, mp1, mp2);
 }
 
 MRESULT TitleBar::onDestroy() {

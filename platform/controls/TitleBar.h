@@ -36,7 +36,6 @@ private:
     MRESULT onChar(MPARAM mp1, MPARAM mp2);
     MRESULT onSetFocus(MPARAM mp2);
     MRESULT onKeyboardMove();
-    MRESULT onLookChanged(ULONG msg, MPARAM mp1, MPARAM mp2);
     MRESULT onDestroy();
 
     bool isActive() const;
