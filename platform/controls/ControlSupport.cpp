@@ -1,8 +1,8 @@
 #include "platform/controls/ControlSupport.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "platform/Introspection.h"
 #include "platform/WindowExtra.h"
 
 namespace platform::controls {
@@ -39,7 +39,10 @@ bool hasFocus(HWND hwnd) {
 }
 
 bool isClass(HWND hwnd, std::string_view className) {
-    return introspect::className(hwnd) == className;
+    // One byte more than the name asked for, so a longer name cannot match.
+    std::vector<char> buffer(className.size() + 2, '\0');
+    const LONG n = WinQueryClassName(hwnd, static_cast<LONG>(buffer.size()), buffer.data());
+    return std::string_view(buffer.data(), static_cast<std::size_t>(std::max<LONG>(n, 0))) == className;
 }
 
 HWND topLevelOf(HWND hwnd) {
