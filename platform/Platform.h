@@ -334,7 +334,8 @@ HWND WinWindowFromID(HWND hwndParent, ULONG id);
 ULONG WinQueryWindowUShortId(HWND hwnd);  // the window's id
 ULONG WinQueryWindowULong(HWND hwnd, LONG index);  // QWL_STYLE; 0 for a stale handle or another index
 HAB WinQueryAnchorBlock(HWND hwnd);  // the anchor block of the session the window lives in; 0 when none
-LONG WinQueryClassName(HWND hwnd, LONG cchMax, PSZ pch);  // writes at most cchMax-1 chars + zero; returns the count
+// Writes at most cchMax-1 characters of the class name and a zero; returns how many.
+LONG WinQueryClassName(HWND hwnd, LONG cchMax, PSZ pch);
 LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PSZ pchBuffer);  // writes at most cch-1 chars + zero
 LONG WinQueryWindowTextLength(HWND hwnd);
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
