@@ -3,7 +3,7 @@
 # folders; the manual pages and the package's documents (copyright,
 # changelog, lintian overrides from packaging/) install from here.
 # Dependencies come from the libraries the programs link (dpkg-shlibdeps,
-# from dpkg-dev), plus the font that the program looks up at run time.
+# from dpkg-dev); the glyphs are baked into the programs, so no font package.
 
 set(CALCUL_MAN_PAGES calcul.1 calcul-session.1)
 set(CALCUL_MAN_OUTPUTS "")
@@ -58,13 +58,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not a linked library, so dpkg-shlibdeps cannot see it; added to what it finds.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
-# fontconfig is opened at run time, and only when the font files found at
-# build time are missing, so the linked libraries cannot name it; so is
-# libasound, at the first beep, and the compose tables of libx11-data at the
-# first dead key.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libfontconfig1, libasound2, libx11-data")
+# The glyphs are baked into the programs, so no font package is needed.
+# libasound is opened at run time, at the first beep, and the compose tables
+# of libx11-data are read at the first dead key, so the linked libraries
+# cannot name them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2, libx11-data")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 

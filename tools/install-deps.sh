@@ -9,8 +9,10 @@
 #   install-deps.sh [GROUP...]
 set -euo pipefail
 
-# fontconfig's fc-match finds the font files at configure time.
-# The X11 backend builds on XCB and XKB; ALSA's headers only (libasound is opened at the first beep).
+# FreeType, fontconfig and the fonts only build: the glyphs are baked into the
+# program (tools/bake-glyphs); fc-match finds the font files at configure time.
+# The X11 backend builds on XCB and XKB; ALSA's headers only (libasound is
+# opened at the first beep).
 run=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fontconfig fonts-liberation
   libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-x11-dev libasound2-dev)
 # The package test builds the .deb and checks it with lintian.
