@@ -3,8 +3,9 @@
 # standard output (progress goes to standard error).
 #   - build/bench/calcul_bench: the Google Benchmark cases of bench/*.cpp
 #   - bench/callgrind.sh: instructions per OK round trip, when valgrind is there
-#   - calcul_startup: launch to first frame and peak RSS of calcul against
-#     xcalc and a bare SDL2 program, 11 rounds after a warm-up, on a private Xvfb
+#   - calcul_startup: launch to first frame and peak memory of calcul on XCB
+#     and on SDL against xcalc and a bare SDL2 program, 11 rounds after a
+#     warm-up, on a private Xvfb with built-in fonts only, in C.UTF-8
 #   - bench/idle.sh: no CPU and no wake-ups while the program sits idle
 # Set CALCUL_BUILD to use another build directory (default build/).
 # Exit status: 0 when everything ran and met its target, 1 otherwise; the
@@ -53,17 +54,24 @@ if [[ -x $bench ]]; then
     fi
 fi
 
-# Start-up: calcul against xcalc and the SDL floor.
+# Start-up: calcul on its two backends against xcalc and the SDL floor, in one
+# interleaved run; calcul on XCB is the one judged.
 startup=$build/bench/startup/calcul_startup
 floor=$build/bench/startup/calcul_floor
 if [[ -x $startup && -x $floor ]]; then
     args=(--rows --rounds "$rounds" --warmup 1)
     if [[ -x $build/calcul ]]; then
-        args+=(--target xcalc=0.7 --target floor=1.2 --max-rss-mb 20 "calcul=$build/calcul")
+        args+=(--target xcalc=0.6 --hwm-at-most xcalc "calcul-xcb=CALCUL_BACKEND=xcb $build/calcul"
+               "calcul-sdl=CALCUL_BACKEND=sdl $build/calcul")
     else
         echo "| startup calcul | not built | | |"
     fi
-    command -v xcalc >/dev/null && args+=("xcalc=$(command -v xcalc)")
+    if command -v xcalc >/dev/null; then
+        args+=("xcalc=$(command -v xcalc)")
+    else
+        echo "| startup xcalc | not installed (x11-apps): no ratio to judge | | **missed** |"
+        status=1
+    fi
     args+=("floor=$floor")
     echo "run-all: start-up, $rounds rounds" >&2
     "$startup" "${args[@]}" || status=1

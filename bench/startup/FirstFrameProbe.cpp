@@ -28,7 +28,9 @@ namespace {
 
 // Windows vanish under our feet when their program ends; the errors that
 // follow (BadWindow, BadDamage, BadMatch on a read-back) are expected.
-int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 double msSince(std::chrono::steady_clock::time_point t0, std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(t - t0).count();
@@ -111,7 +113,7 @@ struct FirstFrameProbe::Watch {
     std::optional<Clock::time_point> first;
     Clock::time_point lastChange;
     std::uint64_t lastHash = 0;
-    Clock::time_point eventTime;  // when the event that asked for the read-back arrived
+    Clock::time_point eventTime;            // when the event that asked for the read-back arrived
     std::vector<std::uint32_t> lastPixels;  // kept only when frames are written out
 };
 
@@ -147,11 +149,14 @@ FirstFrameProbe::~FirstFrameProbe() {
 pid_t FirstFrameProbe::spawn(const Program& program, const std::string& errPath) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0) {
+        const bool locale = std::strncmp(*e, "LANG", 4) == 0 || std::strncmp(*e, "LC_", 3) == 0;
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && !locale) {
             env.emplace_back(*e);
         }
     }
     env.push_back("DISPLAY=" + display_);
+    env.push_back("LANG=C.UTF-8");
+    env.insert(env.end(), program.env.begin(), program.env.end());
     std::vector<char*> envp = nullTerminated(env);
     std::vector<std::string> args = program.argv;
     std::vector<char*> argv = nullTerminated(args);
@@ -265,7 +270,8 @@ ProbeResult FirstFrameProbe::measure(const Program& program) {
             if (ev.type == MapNotify && ev.xmap.event == root && watch.window == None &&
                 !ev.xmap.override_redirect) {
                 XWindowAttributes attrs;
-                if (!XGetWindowAttributes(dpy_, ev.xmap.window, &attrs) || attrs.width < 16 || attrs.height < 16) {
+                if (!XGetWindowAttributes(dpy_, ev.xmap.window, &attrs) || attrs.width < 16 ||
+                    attrs.height < 16) {
                     continue;
                 }
                 watch.window = ev.xmap.window;
@@ -274,7 +280,8 @@ ProbeResult FirstFrameProbe::measure(const Program& program) {
                 damage = XDamageCreate(dpy_, watch.window, XDamageReportNonEmpty);
                 XSync(dpy_, False);
                 readContent(watch.window, watch);
-            } else if (ev.type == ConfigureNotify && ev.xconfigure.window == watch.window && watch.window != None) {
+            } else if (ev.type == ConfigureNotify && ev.xconfigure.window == watch.window &&
+                       watch.window != None) {
                 const auto& c = ev.xconfigure;
                 place(c.x + c.border_width, c.y + c.border_width, c.width, c.height);
                 readContent(watch.window, watch);

@@ -14,6 +14,10 @@
 // borders and backgrounds) appear at the map while its own drawing comes
 // later; the complete frame treats every program alike.
 //
+// Every program runs in the same locale, C.UTF-8 (LANG, LC_* and LANGUAGE of
+// the caller are dropped), as on a desktop of today; what a program's own
+// environment entries say comes on top.
+//
 // Each read-back is one GetImage request, so the server answers it between
 // two of the program's requests and never with half a frame.
 #pragma once
@@ -32,6 +36,7 @@ namespace startup {
 struct Program {
     std::string name;
     std::vector<std::string> argv;
+    std::vector<std::string> env;  // VAR=value set for this program only
 };
 
 struct Sample {

@@ -27,8 +27,13 @@ std::optional<XvfbServer> XvfbServer::start(int width, int height) {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     // -br: a black root, so that a freshly mapped window without a background
     // of its own reads as uniform until its program draws.
-    std::vector<std::string> args = {"Xvfb", "-displayfd", displayFd, "-screen", "0", screen,
-                                     "-nolisten", "tcp", "-br", "-noreset"};
+    // -fp built-ins: the server's own fonts only, whatever font packages the
+    // machine has. With xfonts-base on the font path, xcalc in a UTF-8 locale
+    // loads a font for every character set of the locale and takes about
+    // 60 ms to its first frame instead of about 10 ms; which of the two a
+    // run measured then depended on what else had been installed.
+    std::vector<std::string> args = {"Xvfb",      "-displayfd", displayFd, "-screen",  "0",   screen,
+                                     "-nolisten", "tcp",        "-br",     "-noreset", "-fp", "built-ins"};
     std::vector<char*> argv = nullTerminated(args);
 
     posix_spawn_file_actions_t actions;

@@ -2,12 +2,14 @@
 // programs on one private X server, in interleaved rounds.
 //
 //   calcul_startup [--rounds N] [--warmup N] [--timeout-ms N] [--rows]
-//                  [--target NAME=RATIO]... [--max-rss-mb MB] [--frames DIR]
-//                  NAME=COMMAND [NAME=COMMAND]...
+//                  [--target NAME=RATIO]... [--max-rss-mb MB] [--hwm-at-most NAME]
+//                  [--frames DIR] NAME=[VAR=value ...]COMMAND [NAME=COMMAND]...
 //
 // The first program is the one judged: each --target NAME=RATIO asks that its
 // median first-frame time be at most RATIO times NAME's, --max-rss-mb that its
-// peak RSS stay under MB (10^6 bytes). Each round runs every program once,
+// peak RSS stay under MB (10^6 bytes), --hwm-at-most NAME that its peak VmHWM
+// stay at or under NAME's (ru_maxrss cannot tell: it includes the launcher's
+// own peak). Its median is compared with every other program's. Each round runs every program once,
 // starting one further along the list each round, so that no program always
 // follows the same neighbour. --rows prints Markdown table rows (Measure |
 // Result | Target | Verdict) for bench/run-all.sh instead of the report.
@@ -46,6 +48,7 @@ struct Options {
     bool rows = false;
     std::vector<Target> targets;
     double maxRssMb = 0;
+    std::string hwmAtMost;
     std::string framesDir;
     std::vector<Program> programs;
 };
@@ -73,6 +76,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.rows = true;
         } else if (a == "--frames") {
             o.framesDir = value();
+        } else if (a == "--hwm-at-most") {
+            o.hwmAtMost = value();
         } else if (a == "--max-rss-mb") {
             o.maxRssMb = std::atof(value().c_str());
         } else if (a == "--target") {
@@ -87,7 +92,13 @@ bool parse(int argc, char** argv, Options& o) {
             if (eq == std::string::npos || eq == 0) {
                 return false;
             }
-            Program p{a.substr(0, eq), splitWords(a.substr(eq + 1))};
+            Program p{a.substr(0, eq), splitWords(a.substr(eq + 1)), {}};
+            // Leading VAR=value words are the program's environment, as in a shell.
+            while (!p.argv.empty() && p.argv.front().find('=') != std::string::npos &&
+                   p.argv.front().front() != '/') {
+                p.env.push_back(p.argv.front());
+                p.argv.erase(p.argv.begin());
+            }
             if (p.argv.empty()) {
                 return false;
             }
@@ -130,7 +141,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: %s [--rounds N] [--warmup N] [--timeout-ms N] [--rows] [--target NAME=RATIO]... "
-                     "[--max-rss-mb MB] [--frames DIR] NAME=COMMAND...\n",
+                     "[--max-rss-mb MB] [--hwm-at-most NAME] [--frames DIR] NAME=[VAR=value ...]COMMAND...\n",
                      argv[0]);
         return 2;
     }
@@ -179,39 +190,60 @@ int main(int argc, char** argv) {
     if (o.rows) {
         for (const Program& p : o.programs) {
             const Results& r = results[p.name];
-            std::printf("| startup %s: first frame (min / median / max of %d); first paint, map (medians) | %s; "
-                        "%.1f, %.1f ms | | |\n",
-                        p.name.c_str(), o.rounds, triple(Summary::of(r.first), "ms").c_str(),
-                        Summary::of(r.paint).median, Summary::of(r.mapped).median);
-        }
-        for (const Target& t : o.targets) {
-            const auto it = results.find(t.other);
-            if (it == results.end()) {
-                continue;
-            }
-            const double ratio = Summary::of(mine.first).median / Summary::of(it->second.first).median;
-            const bool ok = ratio <= t.ratio;
-            missed = missed || !ok;
-            std::printf("| startup %s / %s (medians) | %.2f | ≤ %.2f | %s |\n", subject.name.c_str(),
-                        t.other.c_str(), ratio, t.ratio, ok ? "pass" : "**miss**");
+            std::printf(
+                "| startup %s: first frame (min / median / max of %d); first paint, map (medians) | %s; "
+                "%.1f, %.1f ms | | |\n",
+                p.name.c_str(), o.rounds, triple(Summary::of(r.first), "ms").c_str(),
+                Summary::of(r.paint).median, Summary::of(r.mapped).median);
         }
         for (const Program& p : o.programs) {
-            const Results& r = results[p.name];
-            const bool judged = &p == &subject && o.maxRssMb > 0;
-            const bool ok = Summary::of(r.rssMb).max <= o.maxRssMb;
-            if (judged) {
-                missed = missed || !ok;
+            if (&p == &subject) {
+                continue;
             }
-            std::printf("| peak RSS %s (ru_maxrss, max; own VmHWM) | %.1f MB; %.1f MB | %s | %s |\n",
-                        p.name.c_str(), Summary::of(r.rssMb).max, Summary::of(r.hwmMb).max,
-                        judged ? fmt("≤ %.0f MB", o.maxRssMb).c_str() : "",
-                        judged ? (ok ? "pass" : "**miss**") : "");
+            const double ratio = Summary::of(mine.first).median / Summary::of(results[p.name].first).median;
+            std::string target, verdict;
+            for (const Target& t : o.targets) {
+                if (t.other == p.name) {
+                    const bool ok = ratio <= t.ratio;
+                    missed = missed || !ok;
+                    target = fmt("≤ %.2f", t.ratio);
+                    verdict = ok ? "pass" : "**missed**";
+                }
+            }
+            std::printf("| startup %s / %s (medians) | %.2f | %s | %s |\n", subject.name.c_str(),
+                        p.name.c_str(), ratio, target.c_str(), verdict.c_str());
+        }
+        const auto other = results.find(o.hwmAtMost);
+        const double hwmLimit = other != results.end() ? Summary::of(other->second.hwmMb).max : 0;
+        for (const Program& p : o.programs) {
+            const Results& r = results[p.name];
+            std::string target, verdict;
+            if (&p == &subject) {
+                if (o.maxRssMb > 0) {
+                    const bool ok = Summary::of(r.rssMb).max <= o.maxRssMb;
+                    missed = missed || !ok;
+                    target = fmt("ru_maxrss ≤ %.0f MB", o.maxRssMb);
+                    verdict = ok ? "pass" : "**missed**";
+                }
+                if (hwmLimit > 0) {
+                    const bool ok = Summary::of(r.hwmMb).max <= hwmLimit;
+                    missed = missed || !ok;
+                    target += (target.empty() ? "" : "; ") + fmt("VmHWM ≤ %.1f MB", hwmLimit) + " (" +
+                              o.hwmAtMost + ")";
+                    verdict += (verdict.empty() ? "" : "; ") + std::string(ok ? "pass" : "**missed**");
+                }
+            }
+            std::printf("| peak RSS %s (ru_maxrss, max; own VmHWM, max) | %.1f MB; %.1f MB | %s | %s |\n",
+                        p.name.c_str(), Summary::of(r.rssMb).max, Summary::of(r.hwmMb).max, target.c_str(),
+                        verdict.c_str());
         }
         return missed ? 1 : 0;
     }
 
-    std::printf("Start-up to first frame on Xvfb %s, %d rounds after %d warm-up, order rotated each round\n\n",
-                server->display().c_str(), o.rounds, o.warmup);
+    std::printf(
+        "Start-up to first frame on Xvfb %s (built-in fonts only, LANG=C.UTF-8), %d rounds after %d "
+        "warm-up, order rotated each round\n\n",
+        server->display().c_str(), o.rounds, o.warmup);
     std::printf("%-10s %28s %12s %12s %22s\n", "program", "first frame min/med/max", "map med", "paint med",
                 "RSS max (VmHWM max)");
     for (const Program& p : o.programs) {
@@ -231,7 +263,7 @@ int main(int argc, char** argv) {
             if (t.other == p.name) {
                 const bool ok = ratio <= t.ratio;
                 missed = missed || !ok;
-                target = fmt("  (target ≤ %.2f: ", t.ratio) + (ok ? "pass)" : "MISS)");
+                target = fmt("  (target ≤ %.2f: ", t.ratio) + (ok ? "pass)" : "missed)");
             }
         }
         std::printf("%s / %s, median first frame: %.2f%s\n", subject.name.c_str(), p.name.c_str(), ratio,
@@ -241,7 +273,7 @@ int main(int argc, char** argv) {
         const bool ok = rss <= o.maxRssMb;
         missed = missed || !ok;
         std::printf("%s peak RSS %.1f MB (target ≤ %.0f MB: %s)\n", subject.name.c_str(), rss, o.maxRssMb,
-                    ok ? "pass" : "MISS");
+                    ok ? "pass" : "missed");
     }
     return missed ? 1 : 0;
 }
