@@ -6,6 +6,7 @@
 #   - calcul_startup: launch to first frame and peak memory of calcul on XCB
 #     and on SDL against xcalc and a bare SDL2 program, 11 rounds after a
 #     warm-up, on a private Xvfb with built-in fonts only, in C.UTF-8
+#   - calcul_beep: the seven tones of "Aide" through the X11 backend's beeper
 #   - bench/idle.sh: no CPU and no wake-ups while the program sits idle
 # Set CALCUL_BUILD to use another build directory (default build/).
 # Exit status: 0 when everything ran and met its target, 1 otherwise; the
@@ -78,6 +79,19 @@ if [[ -x $startup && -x $floor ]]; then
 else
     echo "| startup | calcul_startup not built (needs libx11-dev, libxdamage-dev) | | **error** |"
     status=1
+fi
+
+# Beeps: the seven tones of "Aide" on the machine's default sound device,
+# and on ALSA's null device, so that opening, writing and closing a device
+# are timed even where there is no sound card.
+beep=$build/bench/startup/calcul_beep
+if [[ -x $beep ]]; then
+    echo "run-all: beeps" >&2
+    "$beep" --rows "ALSA default device" | head -n 1 || status=1
+    nullhome=$(mktemp -d)
+    printf 'pcm.!default { type null }\n' >"$nullhome/.asoundrc"
+    HOME=$nullhome "$beep" --rows "ALSA null device" || status=1
+    rm -rf "$nullhome"
 fi
 
 # Idle.
