@@ -36,8 +36,9 @@ constexpr std::size_t kIncrChunkBytes = 256u << 10;
 
 // In the order of the Atom enumeration.
 constexpr const char* kAtomNames[] = {
-    "WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "_NET_WM_ICON", "_NET_WORKAREA", "UTF8_STRING",
-    "CLIPBOARD",    "TARGETS",          "INCR",         "TEXT",         "TIMESTAMP",     "CALCUL_TRANSFER",
+    "WM_PROTOCOLS",  "WM_DELETE_WINDOW", "_NET_WM_NAME",    "_NET_WM_ICON", "_NET_WM_PID",
+    "_NET_WORKAREA", "UTF8_STRING",      "CLIPBOARD",       "TARGETS",      "INCR",
+    "TEXT",          "TIMESTAMP",        "CALCUL_TRANSFER",
 };
 
 std::uint64_t monotonicNs() {
@@ -192,6 +193,7 @@ bool XcbBackend::setUp() {
     format_.swap =
         (setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST) != (std::endian::native == std::endian::big);
 
+    static_assert(std::size(kAtomNames) == AtomCount, "one name for each atom");
     // Every atom in one batch: all requests out, then all replies in.
     xcb_prefetch_maximum_request_length(connection_);
     xcb_prefetch_extension_data(connection_, &xcb_shm_id);
@@ -284,6 +286,13 @@ void XcbBackend::setProperties() {
     constexpr char wmClass[] = "calcul\0Calcul";  // instance, then class
     set(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
     set(atoms_[WmProtocols], XCB_ATOM_ATOM, 32, 1, &atoms_[WmDeleteWindow]);
+    // Which process owns the window (window managers kill a hung one by it),
+    // on which machine.
+    const auto pid = static_cast<std::uint32_t>(getpid());
+    set(atoms_[NetWmPid], XCB_ATOM_CARDINAL, 32, 1, &pid);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0)
+        set(XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, std::strlen(host), host);
     // WM_HINTS: the window takes the keyboard focus (InputHint).
     const std::uint32_t hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
     set(XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);

@@ -89,6 +89,7 @@ private:
         WmDeleteWindow,
         NetWmName,
         NetWmIcon,
+        NetWmPid,
         NetWorkarea,
         Utf8String,
         Clipboard,
