@@ -157,7 +157,14 @@ XcbBackend::~XcbBackend() {
         xcb_flush(connection_);
     }
     xcb_disconnect(connection_);
-    if (signalFd_ >= 0) close(signalFd_);
+    if (signalFd_ >= 0) {
+        // A signal still pending would end the process, with its status,
+        // as soon as it is unblocked.
+        signalfd_siginfo info;
+        while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        }
+        close(signalFd_);
+    }
     if (signalsBlockedHere_) {
         sigset_t set;
         sigemptyset(&set);
@@ -249,7 +256,7 @@ bool XcbBackend::setUp() {
     const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                  XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                  XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                 XCB_EVENT_MASK_PROPERTY_CHANGE;
+                                 XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
     const std::uint32_t windowValues[] = {pixmap_, events};
     const int x = areaX + std::max(0, (areaW - windowWidth_) / 2);
     const int y = areaY + std::max(0, (areaH - windowHeight_) / 2);
@@ -684,6 +691,9 @@ void XcbBackend::handle(xcb_generic_event_t* event, std::vector<InputEvent>& out
                 windowGone_ = true;
                 sendQuit(out);
             }
+            return;
+        case XCB_FOCUS_OUT:
+            if (keyboard_ != nullptr) keyboard_->forgetHeldKeys();
             return;
         case XCB_SELECTION_REQUEST:
             answerSelectionRequest(event);

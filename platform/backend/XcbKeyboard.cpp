@@ -334,6 +334,12 @@ std::uint16_t XcbKeyboard::modifiers(std::uint16_t coreState) const {
     return mods;
 }
 
+void XcbKeyboard::forgetHeldKeys() {
+    held_.clear();
+    leftAlt_ = rightAlt_ = altGr_ = false;
+    if (compose_ != nullptr) xkb_compose_state_reset(compose_);
+}
+
 void XcbKeyboard::loadCompose() {
     composeTried_ = true;
     composeTable_ =

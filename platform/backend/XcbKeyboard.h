@@ -70,6 +70,10 @@ public:
 
     bool composeLoaded() const { return compose_ != nullptr; }
 
+    // The window lost the keyboard: keys released elsewhere are released here
+    // too, so that their next press is no repeat.
+    void forgetHeldKeys();
+
 private:
     XcbKeyboard(xkb_context* context, xkb_keymap* keymap, xkb_state* state);
 
