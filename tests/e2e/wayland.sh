@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Calcul in a Wayland session without X: with no X display the program
+# loads its SDL module, which reaches the compositor. Weston runs nested in a
+# private Xvfb (its headless back-end offers no seat, and SDL 2.26 cannot
+# start without one), and its output is read from the X server: the desktop
+# must be shown there, SDL and the Wayland client library mapped, and SIGTERM
+# must end the program by its quit path (exit 0, nothing on stderr).
+#   wayland.sh PATH/TO/calcul
+# Exit status 0 passed, 77 skipped (no Weston or X tools here), else failed.
+set -u
+calcul=$1
+
+for tool in Xvfb weston xdpyinfo import convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+chmod 700 "$work"
+xvfb_pid=
+weston_pid=
+calcul_pid=
+cleanup() {
+  [[ -n $calcul_pid ]] && kill "$calcul_pid" 2>/dev/null
+  [[ -n $weston_pid ]] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  [[ -s $work/calcul.err ]] && sed 's/^/calcul: /' "$work/calcul.err" >&2
+  exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  n=$(head -n 1 "$work/display" 2>/dev/null)
+  [[ -n $n ]] && xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+[[ -n ${n:-} ]] || fail "no X server could be started"
+x_display=:$n
+
+export XDG_RUNTIME_DIR=$work
+DISPLAY=$x_display weston --backend=x11-backend.so --use-pixman --socket=calcul-e2e --idle-time=0 \
+  --width=1024 --height=768 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do
+  [[ -S $work/calcul-e2e ]] && break
+  kill -0 "$weston_pid" 2>/dev/null || fail "weston did not start: $(tail -c 300 "$work/weston.log")"
+  sleep 0.1
+done
+[[ -S $work/calcul-e2e ]] || fail "weston made no socket"
+
+env -u DISPLAY WAYLAND_DISPLAY=calcul-e2e "$calcul" >/dev/null 2>"$work/calcul.err" &
+calcul_pid=$!
+
+# The desktop's colour fills most of a 640 × 480 area of weston's output.
+shown=0
+for _ in $(seq 50); do
+  kill -0 "$calcul_pid" 2>/dev/null || fail "calcul ended on Wayland"
+  DISPLAY=$x_display import -window root "$work/shot.png" 2>/dev/null
+  shown=$(convert "$work/shot.png" -fill black +opaque '#408080' -fill white -opaque '#408080' \
+    -format '%[fx:int(mean*w*h)]' info: 2>/dev/null)
+  (( ${shown:-0} > 640 * 480 / 2 )) && break
+  sleep 0.2
+done
+(( ${shown:-0} > 640 * 480 / 2 )) || {
+  cp "$work/shot.png" /tmp/calcul-wayland-failed.png 2>/dev/null
+  fail "the desktop is not shown ($shown pixels of its colour; /tmp/calcul-wayland-failed.png)"
+}
+
+maps=$(awk '{print $6}' "/proc/$calcul_pid/maps" | sort -u)
+grep -q 'calcul-sdl.so' <<<"$maps" || fail "the SDL module is not loaded"
+grep -q 'libwayland-client' <<<"$maps" || fail "SDL did not reach the compositor"
+
+kill -TERM "$calcul_pid"
+status=
+for _ in $(seq 50); do
+  if ! kill -0 "$calcul_pid" 2>/dev/null; then
+    wait "$calcul_pid"
+    status=$?
+    calcul_pid=
+    break
+  fi
+  sleep 0.1
+done
+[[ $status == 0 ]] || fail "calcul ended with status ${status:-none} after SIGTERM"
+[[ -s $work/calcul.err ]] && fail "calcul wrote on stderr"
+echo passed
