@@ -14,9 +14,14 @@ namespace platform {
 namespace {
 using i64 = std::int64_t;
 
-// Rounds n / d to the nearest integer, halves away from zero (d > 0).
-i64 roundedDiv(i64 n, i64 d) {
-    return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d));
+// n * t / d rounded to the nearest integer, halves away from zero, for
+// |n| <= d, 0 <= t <= d and d < 2^32. The product of two coordinate spans
+// can need all 64 bits, so it is formed unsigned.
+i64 scaledRound(i64 n, i64 t, i64 d) {
+    using u64 = std::uint64_t;
+    const u64 p = static_cast<u64>(n < 0 ? -n : n) * static_cast<u64>(t);
+    const u64 q = p / static_cast<u64>(d) + (2 * (p % static_cast<u64>(d)) >= static_cast<u64>(d) ? 1 : 0);
+    return n < 0 ? -static_cast<i64>(q) : static_cast<i64>(q);
 }
 
 RECTL toDesktop(const RECTL& r, POINTL o) {
@@ -83,7 +88,7 @@ void PresentationSpace::line(POINTL a, POINTL b, Color c) {
     const i64 minor0 = xMajor ? a.y : a.x;
     for (i64 t = t0; t <= t1; ++t) {
         const i64 major = major0 + dir * t;
-        const i64 minor = minor0 + roundedDiv(minorDelta * t, steps);
+        const i64 minor = minor0 + scaledRound(minorDelta, t, steps);
         const i64 px = xMajor ? major : minor, py = xMajor ? minor : major;
         if (px < minX || px > maxX || py < minY || py > maxY) continue;
         plot(static_cast<LONG>(px), static_cast<LONG>(py), c);

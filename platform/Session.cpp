@@ -23,12 +23,6 @@ LONG clampSize(LONG v) {
     return std::clamp<LONG>(v, 0, Session::kMaxCoordinate);
 }
 
-constexpr std::uint16_t psSlotOf(HPS h) {
-    return static_cast<std::uint16_t>(h & 0xFFFFu);
-}
-constexpr std::uint16_t psGenerationOf(HPS h) {
-    return static_cast<std::uint16_t>(h >> 16);
-}
 }  // namespace
 
 Session* Session::current() {
@@ -60,7 +54,7 @@ Session::~Session() {
     // Windows go without messages: the program has had its chance to
     // destroy them. Their extras may still look things up, so the session
     // stays current until they are gone.
-    psSlots_.clear();
+    spaces_.clear();
     graveyard_.clear();
     windows_.clear();
     g_current = nullptr;
@@ -208,6 +202,7 @@ HWND Session::windowAt(POINTL p) const {
 // --- creation and destruction ---------------------------------------------------
 
 HWND Session::createWindow(const CreateParams& p) {
+    const Entry entry(*this);
     Window* parent = find(p.parent == NULLHANDLE ? HWND_DESKTOP : p.parent);
     if (!parent || parent->destroying) return NULLHANDLE;
     const WindowClass* cls = findClass(p.className);
@@ -248,6 +243,7 @@ HWND Session::createWindow(const CreateParams& p) {
 }
 
 bool Session::destroyWindow(HWND hwnd) {
+    const Entry entry(*this);
     Window* w = find(hwnd);
     if (!w || hwnd == HWND_DESKTOP || w->destroying) return false;
 
@@ -265,7 +261,6 @@ bool Session::destroyWindow(HWND hwnd) {
     if (!before.empty()) expose(parent, before);
     destroyTree(hwnd);
     afterRemoval(hadFocus, hadActive, owner);
-    if (procDepth_ == 0) collectGraveyard();
     return true;
 }
 
@@ -359,6 +354,7 @@ void Session::restack(Window& w, HWND insertBehind) {
 // --- position, visibility, state -------------------------------------------------------
 
 bool Session::setWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
+    const Entry entry(*this);
     Window* w = find(hwnd);
     if (!w || hwnd == HWND_DESKTOP || w->destroying) return false;
 
@@ -463,6 +459,7 @@ void Session::onBecameHidden(HWND hwnd) {
 }
 
 bool Session::enableWindow(HWND hwnd, bool enable) {
+    const Entry entry(*this);
     Window* w = find(hwnd);
     if (!w || hwnd == HWND_DESKTOP) return false;
     if (enable == !w->disabled()) return true;
@@ -475,6 +472,7 @@ bool Session::enableWindow(HWND hwnd, bool enable) {
 }
 
 bool Session::setText(HWND hwnd, std::string_view text) {
+    const Entry entry(*this);
     Window* w = find(hwnd);
     if (!w) return false;
     w->text = std::string(text);
@@ -493,6 +491,7 @@ PFNWP Session::subclass(HWND hwnd, PFNWP procedure) {
 // --- focus, activation, capture ----------------------------------------------------
 
 bool Session::setFocus(HWND hwnd) {
+    const Entry entry(*this);
     if (hwnd != NULLHANDLE && (hwnd == HWND_DESKTOP || !find(hwnd))) return false;
     const HWND old = focus_;
     if (old == hwnd) return true;
@@ -507,6 +506,7 @@ bool Session::setFocus(HWND hwnd) {
 }
 
 bool Session::activate(HWND topLevel) {
+    const Entry entry(*this);
     if (topLevel == NULLHANDLE) {
         const HWND old = active_;
         active_ = NULLHANDLE;
@@ -549,11 +549,8 @@ MRESULT Session::callProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!w || !w->procedure) return nullptr;
     const PFNWP proc = w->procedure;
     if (spy_) spy_(hwnd, msg, mp1, mp2);
-    ++procDepth_;
-    const MRESULT r = proc(hwnd, msg, mp1, mp2);
-    --procDepth_;
-    if (procDepth_ == 0) collectGraveyard();
-    return r;
+    const Entry entry(*this);
+    return proc(hwnd, msg, mp1, mp2);
 }
 
 MRESULT Session::send(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -585,7 +582,7 @@ bool Session::passesFilter(const QMSG& m, const MessageFilter& filter) const {
 
 bool Session::nextMessage(QMSG& out, const MessageFilter& filter, bool wait, bool remove) {
     for (;;) {
-        if (procDepth_ == 0) collectGraveyard();
+        if (entryDepth_ == 0) collectGraveyard();
         if (auto m = queue_.take([&](const QMSG& q) { return passesFilter(q, filter); }, remove)) {
             out = *m;
             return true;
@@ -722,19 +719,14 @@ HWND Session::nextWindowToPaint(HWND within) const {
     return pick->handle;
 }
 
-HPS Session::makePresentationSpace(HWND hwnd, Region clip, bool paint) {
-    std::size_t slot = 0;
-    while (slot < psSlots_.size() && psSlots_[slot].ps) ++slot;
-    if (slot >= 0xFFFF) return NULLHANDLE;
-    if (slot == psSlots_.size()) psSlots_.emplace_back();
-    PsSlot& s = psSlots_[slot];
-    s.generation = static_cast<std::uint16_t>(s.generation == 0xFFFF ? 1 : s.generation + 1);
-    const HPS h = (static_cast<HPS>(s.generation) << 16) | static_cast<HPS>(slot);
-    dirty_.add(clip);
+HPS Session::makePresentationSpace(HWND hwnd, Region clip) {
+    const POINTL origin = desktopOrigin(hwnd);
     const std::span<const RECTL> rects = clip.rects();
-    s.ps = std::make_unique<PresentationSpace>(h, hwnd, surface_, desktopOrigin(hwnd),
-                                               std::vector<RECTL>(rects.begin(), rects.end()));
-    s.paint = paint;
+    const HPS h = spaces_.add([&](HPS handle) {
+        return std::make_unique<PresentationSpace>(handle, hwnd, surface_, origin,
+                                                   std::vector<RECTL>(rects.begin(), rects.end()));
+    });
+    if (h) dirty_.add(clip);
     return h;
 }
 
@@ -751,31 +743,17 @@ HPS Session::beginPaint(HWND hwnd, RECTL* paintRect) {
     const POINTL o = desktopOrigin(hwnd);
     update.offset(o.x, o.y);
     clip.intersectWith(update);
-    return makePresentationSpace(hwnd, std::move(clip), true);
+    return makePresentationSpace(hwnd, std::move(clip));
 }
 
 HPS Session::getPresentationSpace(HWND hwnd) {
     const Window* w = find(hwnd);
     if (!w) return NULLHANDLE;
-    return makePresentationSpace(hwnd, visibleRegion(hwnd, (w->style & WS_CLIPCHILDREN) != 0), false);
+    return makePresentationSpace(hwnd, visibleRegion(hwnd, (w->style & WS_CLIPCHILDREN) != 0));
 }
-
-namespace {
-template <class Slots>
-auto* findPsSlot(Slots& slots, HPS hps) {
-    const std::uint16_t slot = psSlotOf(hps), gen = psGenerationOf(hps);
-    using SlotT = std::remove_reference_t<decltype(slots[0])>;
-    if (gen == 0 || slot >= slots.size() || slots[slot].generation != gen || !slots[slot].ps)
-        return static_cast<SlotT*>(nullptr);
-    return &slots[slot];
-}
-}  // namespace
 
 bool Session::endPaint(HPS hps) {
-    auto* s = findPsSlot(psSlots_, hps);
-    if (!s) return false;
-    s->ps.reset();
-    return true;
+    return spaces_.release(hps) != nullptr;
 }
 
 bool Session::releasePresentationSpace(HPS hps) {
@@ -783,9 +761,8 @@ bool Session::releasePresentationSpace(HPS hps) {
 }
 
 PresentationSpace* Session::presentationSpace(HPS hps) {
-    auto* s = findPsSlot(psSlots_, hps);
-    if (!s || !find(s->ps->window())) return nullptr;
-    return s->ps.get();
+    PresentationSpace* ps = spaces_.find(hps);
+    return ps && find(ps->window()) ? ps : nullptr;
 }
 
 void Session::present() {

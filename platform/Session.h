@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/HandleTable.h"
 #include "platform/MessageQueue.h"
 #include "platform/Platform.h"
 #include "platform/PresentationSpace.h"
@@ -151,10 +152,21 @@ private:
     friend class InputRouter;
 
     enum class InputTake { Message, Consumed, Nothing };
-    struct PsSlot {
-        std::uint16_t generation = 0;
-        std::unique_ptr<PresentationSpace> ps;
-        bool paint = false;  // from WinBeginPaint
+    // Held by every entry that may run a window procedure (each public
+    // operation that sends, and each call of a procedure): the objects of
+    // windows destroyed meanwhile are freed only when the outermost entry
+    // ends, so no entry ever holds a Window* to freed memory.
+    class Entry {
+    public:
+        explicit Entry(Session& s) : s_(s) { ++s_.entryDepth_; }
+        ~Entry() {
+            if (--s_.entryDepth_ == 0) s_.collectGraveyard();
+        }
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+
+    private:
+        Session& s_;
     };
 
     MRESULT callProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -164,7 +176,7 @@ private:
     void expose(HWND parent, const Region& desktopArea);
     void invalidateTree(Window& w, const RECTL& r, bool includeChildren);
     void validateTree(Window& w, const RECTL& r, bool includeChildren);
-    HPS makePresentationSpace(HWND hwnd, Region clip, bool paint);
+    HPS makePresentationSpace(HWND hwnd, Region clip);
     void restack(Window& w, HWND insertBehind);
     void onBecameVisible(HWND hwnd);
     void onBecameHidden(HWND hwnd);
@@ -179,7 +191,7 @@ private:
     MessageQueue queue_;
     std::vector<WindowClass> classes_;
     std::vector<std::unique_ptr<Window>> graveyard_;
-    std::vector<PsSlot> psSlots_;
+    HandleTable<PresentationSpace> spaces_;
     std::deque<InputEvent> input_;
     std::vector<InputEvent> scratchEvents_;
     Region dirty_;
@@ -192,7 +204,7 @@ private:
     HWND capture_ = NULLHANDLE;
     POINTL shellPosition_ = kDefaultShellPosition;
     POINTL pointer_{0, 0};
-    int procDepth_ = 0;
+    int entryDepth_ = 0;
     std::uint64_t serial_ = 0;
 };
 
