@@ -401,8 +401,12 @@ bool Session::setWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx
 
     if (sized && w->className == Frame::kClassName) Frame::layout(hwnd);
 
+    // A CS_SIZEREDRAW window is redrawn whole on every sizing request, even
+    // one that leaves its size as it was: a program that puts a window back
+    // at its place and size asks for a fresh picture of it.
+    const bool redrawWhole = (fl & SWP_SIZE) && (w->classStyle & CS_SIZEREDRAW);
     if (nowVisible) {
-        if (!wasVisible || moved || raised || (sized && (w->classStyle & CS_SIZEREDRAW))) {
+        if (!wasVisible || moved || raised || redrawWhole) {
             invalidate(hwnd, nullptr, true);
         } else if (sized) {
             // Only what the window gained needs painting.
