@@ -1,5 +1,6 @@
 #include "platform/BuiltinClasses.h"
 
+#include "platform/Frame.h"
 #include "platform/controls/EntryField.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/PushButton.h"
@@ -13,6 +14,7 @@ namespace platform {
 // class, whatever the linker would otherwise have left out of the archive.
 const std::vector<BuiltinClass>& builtinClasses() {
     static const std::vector<BuiltinClass> classes = {
+        {Frame::kClassName, &Frame::procedure, CS_SIZEREDRAW | CS_FRAME},
         {kTitleBarClassName, &titleBarProcedure, 0},
         {kSysMenuClassName, &sysMenuProcedure, 0},
         {kMenuClassName, &menuProcedure, 0},

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/Palette.h"
-#include "platform/Region.h"
+#include "platform/Rect.h"
 #include "platform/Session.h"
 
 namespace platform {
@@ -23,15 +23,11 @@ i64 scaledRound(i64 n, i64 t, i64 d) {
     const u64 q = p / static_cast<u64>(d) + (2 * (p % static_cast<u64>(d)) >= static_cast<u64>(d) ? 1 : 0);
     return n < 0 ? -static_cast<i64>(q) : static_cast<i64>(q);
 }
-
-RECTL toDesktop(const RECTL& r, POINTL o) {
-    return offsetRect(r, o.x, o.y);
-}
 }  // namespace
 
 PresentationSpace* PresentationSpace::fromHandle(HPS hps) {
     Session* s = Session::current();
-    return s ? s->presentationSpace(hps) : nullptr;
+    return s ? s->painting().presentationSpace(hps) : nullptr;
 }
 
 PresentationSpace::PresentationSpace(HPS handle, HWND window, Surface& surface, POINTL origin,
@@ -103,16 +99,16 @@ void PresentationSpace::polyLine(std::span<const POINTL> points) {
 }
 
 void PresentationSpace::fillRect(const RECTL& r, Color c) {
-    if (isEmpty(r)) return;
-    const RECTL d = toDesktop(r, origin_);
+    if (Rect(r).empty()) return;
+    const Rect d = Rect(r).offset(origin_.x, origin_.y);
     for (const RECTL& clip : clip_) {
-        const RECTL part = intersect(d, clip);
-        if (!isEmpty(part)) surface_->fill(part, c);
+        const Rect part = d.intersect(clip);
+        if (!part.empty()) surface_->fill(part, c);
     }
 }
 
 void PresentationSpace::frameRect(const RECTL& r, Color c) {
-    if (isEmpty(r)) return;
+    if (Rect(r).empty()) return;
     fillRect({r.xLeft, r.yBottom, r.xRight, r.yBottom + 1}, c);
     fillRect({r.xLeft, r.yTop - 1, r.xRight, r.yTop}, c);
     fillRect({r.xLeft, r.yBottom, r.xLeft + 1, r.yTop}, c);
@@ -122,13 +118,13 @@ void PresentationSpace::frameRect(const RECTL& r, Color c) {
 void PresentationSpace::edge3d(const RECTL& r, bool raised, int width) {
     const Color topLeft = raised ? kEdgeLight : kEdgeDark;
     const Color bottomRight = raised ? kEdgeDark : kEdgeLight;
-    RECTL e = r;
-    for (int i = 0; i < width && !isEmpty(e); ++i) {
+    Rect e = r;
+    for (int i = 0; i < width && !e.empty(); ++i) {
         fillRect({e.xLeft, e.yBottom, e.xRight, e.yBottom + 1}, bottomRight);  // bottom
         fillRect({e.xRight - 1, e.yBottom, e.xRight, e.yTop}, bottomRight);    // right
         fillRect({e.xLeft, e.yTop - 1, e.xRight - 1, e.yTop}, topLeft);        // top
         fillRect({e.xLeft, e.yBottom + 1, e.xLeft + 1, e.yTop}, topLeft);      // left
-        e = {e.xLeft + 1, e.yBottom + 1, e.xRight - 1, e.yTop - 1};
+        e = e.inset(1);
     }
 }
 

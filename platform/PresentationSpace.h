@@ -34,12 +34,9 @@ public:
     // end points included; the current position ends at the last point.
     void polyLine(std::span<const POINTL> points);
 
-    Color color() const { return color_; }
-    void setColor(Color c) { color_ = c; }
-
     // --- primitives for the platform's own windows ------------------------
     void fillRect(const RECTL& r, Color c);
-    void frameRect(const RECTL& r, Color c);             // one-pixel outline inside r
+    void frameRect(const RECTL& r, Color c);                  // one-pixel outline inside r
     void edge3d(const RECTL& r, bool raised, int width = 1);  // light top-left, dark bottom-right when raised
     void line(POINTL a, POINTL b, Color c);
     void drawIcon(POINTL lowerLeft, const IconTemplate& icon);

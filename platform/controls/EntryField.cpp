@@ -27,8 +27,8 @@ Backend* backend() {
 
 // Fills r ∩ area, window coordinates.
 void fillWithin(PresentationSpace& ps, const RECTL& r, const RECTL& area, Color c) {
-    const RECTL clipped = intersect(r, area);
-    if (!isEmpty(clipped)) ps.fillRect(clipped, c);
+    const Rect clipped = Rect(r).intersect(area);
+    if (!clipped.empty()) ps.fillRect(clipped, c);
 }
 
 }  // namespace
@@ -329,11 +329,11 @@ void EntryField::paint(HWND hwnd) {
 
     // The text is clipped to its area as well as to the window.
     const POINTL origin = ps->origin();
-    const RECTL areaOnDesktop = offsetRect(area, origin.x, origin.y);
+    const Rect areaOnDesktop = Rect(area).offset(origin.x, origin.y);
     std::vector<RECTL> clip;
     for (const RECTL& c : ps->clipRects()) {
-        const RECTL k = intersect(c, areaOnDesktop);
-        if (!isEmpty(k)) clip.push_back(k);
+        const Rect k = areaOnDesktop.intersect(c);
+        if (!k.empty()) clip.push_back(k);
     }
 
     const bool focused = controls::hasFocus(hwnd);

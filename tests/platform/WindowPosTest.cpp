@@ -169,7 +169,8 @@ TEST_F(WindowPosTest, OutOfRangeGeometryIsClamped) {
 TEST_F(WindowPosTest, SizeRequestRedrawsASizeRedrawWindowAtTheSameSize) {
     ULONG flags = FCF_DLGBORDER;
     HWND client = NULLHANDLE;
-    const HWND trace = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "PosTestClient", nullptr, 0, 0, 0, &client);
+    const HWND trace =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "PosTestClient", nullptr, 0, 0, 0, &client);
     ASSERT_TRUE(WinSetWindowPos(trace, NULLHANDLE, 328, 8, 160, 208, SWP_SHOW | SWP_MOVE | SWP_SIZE));
     const HWND plain = createWindow(HWND_DESKTOP, {0, 0, 50, 50});
     ASSERT_TRUE(pumpUntilIdle());
