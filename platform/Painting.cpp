@@ -81,8 +81,8 @@ HWND Painting::nextWindowToPaint(HWND within) const {
 HPS Painting::makePresentationSpace(HWND hwnd, const Region& clip) {
     const POINTL origin = tree_.desktopOrigin(hwnd);
     const std::span<const RECTL> rects = clip.rects();
-    const HPS h = spaces_.add([&](HPS handle) {
-        return std::make_unique<PresentationSpace>(handle, hwnd, surface_, origin,
+    const HPS h = spaces_.add([&](HPS) {
+        return std::make_unique<PresentationSpace>(hwnd, surface_, origin,
                                                    std::vector<RECTL>(rects.begin(), rects.end()));
     });
     if (h) dirty_.add(clip);

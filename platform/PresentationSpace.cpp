@@ -30,9 +30,8 @@ PresentationSpace* PresentationSpace::fromHandle(HPS hps) {
     return s ? s->painting().presentationSpace(hps) : nullptr;
 }
 
-PresentationSpace::PresentationSpace(HPS handle, HWND window, Surface& surface, POINTL origin,
-                                     std::vector<RECTL> clip)
-    : handle_(handle), window_(window), surface_(&surface), origin_(origin), clip_(std::move(clip)) {}
+PresentationSpace::PresentationSpace(HWND window, Surface& surface, POINTL origin, std::vector<RECTL> clip)
+    : window_(window), surface_(&surface), origin_(origin), clip_(std::move(clip)) {}
 
 void PresentationSpace::plot(LONG x, LONG y, Color c) {
     const i64 dx = static_cast<i64>(x) + origin_.x, dy = static_cast<i64>(y) + origin_.y;

@@ -24,7 +24,6 @@ public:
     // Null for a stale or unknown handle.
     static PresentationSpace* fromHandle(HPS hps);
 
-    HPS handle() const { return handle_; }
     HWND window() const { return window_; }
 
     // --- the graphics operations the program uses -------------------------
@@ -51,12 +50,11 @@ public:
     Surface& surface() { return *surface_; }
 
     // Used by the window manager when it hands out and takes back spaces.
-    PresentationSpace(HPS handle, HWND window, Surface& surface, POINTL origin, std::vector<RECTL> clip);
+    PresentationSpace(HWND window, Surface& surface, POINTL origin, std::vector<RECTL> clip);
 
 private:
     void plot(LONG x, LONG y, Color c);  // window coordinates, clipped
 
-    HPS handle_;
     HWND window_;
     Surface* surface_;
     POINTL origin_;
