@@ -1,13 +1,20 @@
 #include "platform/InputRouter.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/Activation.h"
 #include "platform/WindowTree.h"
 
 namespace platform {
 
 namespace {
-USHORT asShort(LONG v) {
-    return static_cast<USHORT>(static_cast<SHORT>(v));
+// A coordinate relative to the target, as the signed 16 bits of a message
+// parameter; a captured pointer far outside the window stops at the ends of
+// that range.
+USHORT relativeShort(LONG v, LONG origin) {
+    const std::int64_t d = std::int64_t{v} - origin;
+    return static_cast<USHORT>(static_cast<SHORT>(std::clamp<std::int64_t>(d, INT16_MIN, INT16_MAX)));
 }
 constexpr USHORT kModifierMask = KC_SHIFT | KC_CTRL | KC_ALT;
 }  // namespace
@@ -44,7 +51,7 @@ std::optional<QMSG> InputRouter::translateMouse(const InputEvent& e) const {
     QMSG m{};
     m.hwnd = target;
     m.msg = msg;
-    m.mp1 = MPFROM2SHORT(asShort(e.x - o.x), asShort(e.y - o.y));
+    m.mp1 = MPFROM2SHORT(relativeShort(e.x, o.x), relativeShort(e.y, o.y));
     m.mp2 = MPFROM2SHORT(0, static_cast<USHORT>(e.modifiers & kModifierMask));
     m.time = backend_.nowMs();
     m.ptl = {e.x, e.y};

@@ -69,9 +69,15 @@ TEST_F(ExtremeInputTest, RectanglesAndPositions) {
             EXPECT_TRUE(WinQueryWindowRect(child, &q));
             EXPECT_GE(q.xRight, 0);
             EXPECT_GE(q.yTop, 0);
-            for (auto kind : {platform::InputEvent::Kind::MouseMove, platform::InputEvent::Kind::ButtonDown,
-                              platform::InputEvent::Kind::ButtonUp})
-                headless().pushEvent({kind, a, b});
+            // Once to whatever is under the point, once to a captured window.
+            for (bool captured : {false, true}) {
+                WinSetCapture(HWND_DESKTOP, captured ? child : NULLHANDLE);
+                for (auto kind :
+                     {platform::InputEvent::Kind::MouseMove, platform::InputEvent::Kind::ButtonDown,
+                      platform::InputEvent::Kind::ButtonUp})
+                    headless().pushEvent({kind, a, b});
+                ASSERT_TRUE(pumpUntilIdle());
+            }
             ASSERT_TRUE(pumpUntilIdle());
             EXPECT_TRUE(WinDestroyWindow(child));
         }
