@@ -1,4 +1,5 @@
 // The message loop operations and the default window procedure.
+#include "platform/PaintScope.h"
 #include "platform/Session.h"
 
 using platform::MessageFilter;
@@ -19,7 +20,7 @@ MRESULT defClose(HWND) {
 
 MRESULT defPaint(HWND hwnd) {
     // Validates, so that the window is not asked again.
-    WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
+    const platform::PaintScope paint(hwnd);
     return nullptr;
 }
 
