@@ -29,10 +29,11 @@ display:
 # changed CMakeLists). A first configure leaves the tests out, as their
 # libraries may be missing; a failed one is marked stale so the next retries.
 $(BUILD_DIR)/CMakeCache.txt: CMakePresets.json
-	@cmake --preset $(PRESET) $(if $(wildcard $@),,-DCALCUL_TESTS=OFF) >/dev/null && touch $@ || { touch -d @0 $@; exit 1; }
+	@cmake --preset $(PRESET) $(if $(wildcard $@),,-DCALCUL_TESTS=OFF) >/dev/null && touch $@ || { touch -c -d @0 $@; exit 1; }
 
 # The program alone, silently: the build's output shows only when it fails.
 program: deps-run $(BUILD_DIR)/CMakeCache.txt
+	@test -x $(BUILD_DIR)/calcul || echo "Building $(BUILD_DIR)/calcul for the first time"
 	@out=$$(cmake --build --preset $(PRESET) -j $(JOBS) --target calcul 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
 # Everything: the program, its tools, the tests and the benchmarks.
