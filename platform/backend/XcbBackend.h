@@ -10,9 +10,13 @@
 //    the server then repaints from the pixmap; an uncovered window is
 //    repainted by the server itself, so there are no Expose events to answer
 //    and no second copy of the frame in the program. The window is mapped at
-//    the first present, with the frame already in place. When the window is
-//    resized, the last frame is read back from the old pixmap and put at the
-//    new scale.
+//    the first present, with the frame already in place. What is put: each
+//    32 × 32 tile of a changed rectangle that is all one colour becomes a
+//    rectangle the server fills; runs of the other tiles go as pixels,
+//    through a 512 KB MIT-SHM segment where the server can share memory,
+//    else in plain requests of at most 256 KB. When the window is resized,
+//    the last frame is read back from the old pixmap and put at the new
+//    scale.
 //  * Start-up. One connection, every atom asked for in one batch, the
 //    usable area (_NET_WORKAREA) when a window manager publishes one; the
 //    keyboard map is read only after the first frame has been sent (key
