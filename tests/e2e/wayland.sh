@@ -57,7 +57,12 @@ for _ in $(seq 100); do
 done
 [[ -S $work/calcul-e2e ]] || fail "weston made no socket"
 
-env -u DISPLAY WAYLAND_DISPLAY=calcul-e2e "$calcul" >/dev/null 2>"$work/calcul.err" &
+# Under the sanitizers: the GL driver that SDL loads for Wayland and the
+# Wayland libraries keep allocations to the end, partly in driver modules
+# unloaded by then, which no suppression can name; leaks are not looked for
+# here (the X11 runs look for them).
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" env -u DISPLAY WAYLAND_DISPLAY=calcul-e2e "$calcul" \
+  >/dev/null 2>"$work/calcul.err" &
 calcul_pid=$!
 
 # The desktop's colour fills most of a 640 × 480 area of weston's output.
