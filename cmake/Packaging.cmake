@@ -59,6 +59,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The glyphs are baked into the programs, so no font package is needed.
+# The keyboard's libraries are opened at run time, after the first frame, so
+# dpkg-shlibdeps cannot see them; without them no key would reach the program.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxkbcommon0 (>= 0.8.0), libxkbcommon-x11-0 (>= 0.5.0), libxcb-xkb1")
 # libasound is opened at run time, at the first beep, and the compose tables
 # of libx11-data are read at the first dead key, so the linked libraries
 # cannot name them.

@@ -10,15 +10,96 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <dlfcn.h>
+
 #include <array>
+#include <cassert>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 
 namespace platform {
 
 namespace {
+
+// libxkbcommon, its X11 half and XCB's XKB protocol, opened when the
+// keyboard is first needed (after the first frame): linked, the three
+// libraries cost every start about 0.5 ms before main, for nothing the
+// first frame needs. What we call of them:
+#define CALCUL_XKB_FUNCTIONS(X)            \
+    X(xcb_xkb_per_client_flags)            \
+    X(xcb_xkb_select_events_aux)           \
+    X(xkb_compose_state_feed)              \
+    X(xkb_compose_state_get_status)        \
+    X(xkb_compose_state_get_utf8)          \
+    X(xkb_compose_state_new)               \
+    X(xkb_compose_state_reset)             \
+    X(xkb_compose_state_unref)             \
+    X(xkb_compose_table_new_from_locale)   \
+    X(xkb_compose_table_unref)             \
+    X(xkb_context_new)                     \
+    X(xkb_context_set_log_fn)              \
+    X(xkb_context_unref)                   \
+    X(xkb_keymap_key_get_name)             \
+    X(xkb_keymap_key_get_syms_by_level)    \
+    X(xkb_keymap_new_from_names)           \
+    X(xkb_keymap_num_layouts_for_key)      \
+    X(xkb_keymap_unref)                    \
+    X(xkb_keysym_to_lower)                 \
+    X(xkb_keysym_to_upper)                 \
+    X(xkb_keysym_to_utf32)                 \
+    X(xkb_state_key_get_layout)            \
+    X(xkb_state_key_get_one_sym)           \
+    X(xkb_state_key_get_utf8)              \
+    X(xkb_state_new)                       \
+    X(xkb_state_serialize_mods)            \
+    X(xkb_state_unref)                     \
+    X(xkb_state_update_key)                \
+    X(xkb_state_update_mask)               \
+    X(xkb_x11_get_core_keyboard_device_id) \
+    X(xkb_x11_keymap_new_from_device)      \
+    X(xkb_x11_setup_xkb_extension)         \
+    X(xkb_x11_state_new_from_device)
+
+struct XkbLibrary {
+#define CALCUL_XKB_POINTER(name) decltype(&::name) name = nullptr;
+    CALCUL_XKB_FUNCTIONS(CALCUL_XKB_POINTER)
+#undef CALCUL_XKB_POINTER
+
+    // Null when a library or one of the functions is missing. The libraries
+    // stay loaded: they are the process's, like any linked one.
+    static const XkbLibrary* get() {
+        static const std::optional<XkbLibrary> loaded = []() -> std::optional<XkbLibrary> {
+            void* const handles[] = {dlopen("libxkbcommon.so.0", RTLD_NOW | RTLD_LOCAL),
+                                     dlopen("libxkbcommon-x11.so.0", RTLD_NOW | RTLD_LOCAL),
+                                     dlopen("libxcb-xkb.so.1", RTLD_NOW | RTLD_LOCAL)};
+            XkbLibrary library;
+            bool complete = true;
+            auto find = [&](auto& fn, const char* name) {
+                for (void* handle : handles)
+                    if (handle != nullptr && fn == nullptr)
+                        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+                complete = complete && fn != nullptr;
+            };
+#define CALCUL_XKB_FIND(name) find(library.name, #name);
+            CALCUL_XKB_FUNCTIONS(CALCUL_XKB_FIND)
+#undef CALCUL_XKB_FIND
+            if (!complete) return std::nullopt;
+            return library;
+        }();
+        return loaded ? &*loaded : nullptr;
+    }
+};
+
+// Only a keyboard that exists calls this, and none exists without the library.
+const XkbLibrary& lib() {
+    const XkbLibrary* library = XkbLibrary::get();
+    assert(library != nullptr && "a keyboard is only made once the XKB libraries are loaded");
+    return *library;
+}
 
 // The core modifier bits of an event's state mask, as every X keymap of
 // today assigns them (xkeyboard-config puts Num Lock on Mod2, the level-3
@@ -34,8 +115,8 @@ constexpr std::uint16_t kCoreMod5 = 0x80;  // AltGr
 void quietLog(xkb_context*, xkb_log_level, const char*, va_list) {}
 
 xkb_context* newContext(xkb_context_flags flags) {
-    xkb_context* context = xkb_context_new(flags);
-    if (context != nullptr) xkb_context_set_log_fn(context, quietLog);
+    xkb_context* context = lib().xkb_context_new(flags);
+    if (context != nullptr) lib().xkb_context_set_log_fn(context, quietLog);
     return context;
 }
 
@@ -137,7 +218,7 @@ HostKey hostKeyOf(xkb_keysym_t sym) {
     }
     if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F12)
         return static_cast<HostKey>(static_cast<int>(HostKey::F1) + static_cast<int>(sym - XKB_KEY_F1));
-    return xkb_keysym_to_utf32(sym) >= 0x20 ? HostKey::Character : HostKey::Unknown;
+    return lib().xkb_keysym_to_utf32(sym) >= 0x20 ? HostKey::Character : HostKey::Unknown;
 }
 
 // The letters of a US keyboard by XKB key name (rows D, C and B: the
@@ -192,24 +273,25 @@ const char* composeLocale() {
 }  // namespace
 
 std::unique_ptr<XcbKeyboard> XcbKeyboard::fromServer(xcb_connection_t* connection) {
+    if (XkbLibrary::get() == nullptr) return nullptr;
     std::uint8_t eventBase = 0;
-    if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &eventBase,
-                                     nullptr))
+    if (!lib().xkb_x11_setup_xkb_extension(
+            connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &eventBase, nullptr))
         return nullptr;
-    const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
+    const std::int32_t device = lib().xkb_x11_get_core_keyboard_device_id(connection);
     if (device < 0) return nullptr;
     // The keymap comes whole from the server: no include path is read.
     xkb_context* context = newContext(
         static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     if (context == nullptr) return nullptr;
     xkb_keymap* keymap =
-        xkb_x11_keymap_new_from_device(context, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        lib().xkb_x11_keymap_new_from_device(context, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
     xkb_state* state =
-        keymap != nullptr ? xkb_x11_state_new_from_device(keymap, connection, device) : nullptr;
+        keymap != nullptr ? lib().xkb_x11_state_new_from_device(keymap, connection, device) : nullptr;
     if (state == nullptr) {
-        xkb_keymap_unref(keymap);
-        xkb_context_unref(context);
+        lib().xkb_keymap_unref(keymap);
+        lib().xkb_context_unref(context);
         return nullptr;
     }
     std::unique_ptr<XcbKeyboard> keyboard(new XcbKeyboard(context, keymap, state));
@@ -236,28 +318,30 @@ std::unique_ptr<XcbKeyboard> XcbKeyboard::fromServer(xcb_connection_t* connectio
     details.newKeyboardDetails = newKeyboard;
     details.affectState = stateParts;
     details.stateDetails = stateParts;
-    xcb_xkb_select_events_aux(connection, static_cast<xcb_xkb_device_spec_t>(device), events, 0, 0, mapParts,
-                              mapParts, &details);
+    lib().xcb_xkb_select_events_aux(connection, static_cast<xcb_xkb_device_spec_t>(device), events, 0, 0,
+                                    mapParts, mapParts, &details);
     // A held key then sends presses only and one release; without it the
     // server sends a release before every repeated press.
     constexpr std::uint32_t repeat = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
     xcb_discard_reply(connection,
-                      xcb_xkb_per_client_flags(connection, static_cast<xcb_xkb_device_spec_t>(device), repeat,
-                                               repeat, 0, 0, 0)
+                      lib()
+                          .xcb_xkb_per_client_flags(connection, static_cast<xcb_xkb_device_spec_t>(device),
+                                                    repeat, repeat, 0, 0, 0)
                           .sequence);
     return keyboard;
 }
 
 std::unique_ptr<XcbKeyboard> XcbKeyboard::fromNames(const char* layout, const char* variant,
                                                     const char* options) {
+    if (XkbLibrary::get() == nullptr) return nullptr;
     xkb_context* context = newContext(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
     if (context == nullptr) return nullptr;
     const xkb_rule_names names{"evdev", "pc105", layout, variant, options};
-    xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    xkb_state* state = keymap != nullptr ? xkb_state_new(keymap) : nullptr;
+    xkb_keymap* keymap = lib().xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_state* state = keymap != nullptr ? lib().xkb_state_new(keymap) : nullptr;
     if (state == nullptr) {
-        xkb_keymap_unref(keymap);
-        xkb_context_unref(context);
+        lib().xkb_keymap_unref(keymap);
+        lib().xkb_context_unref(context);
         return nullptr;
     }
     return std::unique_ptr<XcbKeyboard>(new XcbKeyboard(context, keymap, state));
@@ -267,24 +351,24 @@ XcbKeyboard::XcbKeyboard(xkb_context* context, xkb_keymap* keymap, xkb_state* st
     : context_(context), keymap_(keymap), state_(state) {}
 
 XcbKeyboard::~XcbKeyboard() {
-    xkb_compose_state_unref(compose_);
-    xkb_compose_table_unref(composeTable_);
-    xkb_state_unref(state_);
-    xkb_keymap_unref(keymap_);
-    xkb_context_unref(context_);
+    lib().xkb_compose_state_unref(compose_);
+    lib().xkb_compose_table_unref(composeTable_);
+    lib().xkb_state_unref(state_);
+    lib().xkb_keymap_unref(keymap_);
+    lib().xkb_context_unref(context_);
 }
 
 bool XcbKeyboard::reloadFromServer() {
     xkb_keymap* keymap =
-        xkb_x11_keymap_new_from_device(context_, connection_, deviceId_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        lib().xkb_x11_keymap_new_from_device(context_, connection_, deviceId_, XKB_KEYMAP_COMPILE_NO_FLAGS);
     xkb_state* state =
-        keymap != nullptr ? xkb_x11_state_new_from_device(keymap, connection_, deviceId_) : nullptr;
+        keymap != nullptr ? lib().xkb_x11_state_new_from_device(keymap, connection_, deviceId_) : nullptr;
     if (state == nullptr) {
-        xkb_keymap_unref(keymap);
+        lib().xkb_keymap_unref(keymap);
         return false;  // keep the old map: better than none
     }
-    xkb_state_unref(state_);
-    xkb_keymap_unref(keymap_);
+    lib().xkb_state_unref(state_);
+    lib().xkb_keymap_unref(keymap_);
     keymap_ = keymap;
     state_ = state;
     return true;
@@ -309,10 +393,10 @@ void XcbKeyboard::handleXkbEvent(const void* event) {
             break;
         case XCB_XKB_STATE_NOTIFY: {
             const auto* s = static_cast<const xcb_xkb_state_notify_event_t*>(event);
-            xkb_state_update_mask(state_, s->baseMods, s->latchedMods, s->lockedMods,
-                                  static_cast<xkb_layout_index_t>(s->baseGroup),
-                                  static_cast<xkb_layout_index_t>(s->latchedGroup),
-                                  static_cast<xkb_layout_index_t>(s->lockedGroup));
+            lib().xkb_state_update_mask(state_, s->baseMods, s->latchedMods, s->lockedMods,
+                                        static_cast<xkb_layout_index_t>(s->baseGroup),
+                                        static_cast<xkb_layout_index_t>(s->latchedGroup),
+                                        static_cast<xkb_layout_index_t>(s->lockedGroup));
             break;
         }
         default:
@@ -337,49 +421,52 @@ std::uint16_t XcbKeyboard::modifiers(std::uint16_t coreState) const {
 void XcbKeyboard::forgetHeldKeys() {
     held_.clear();
     leftAlt_ = rightAlt_ = altGr_ = false;
-    if (compose_ != nullptr) xkb_compose_state_reset(compose_);
+    if (compose_ != nullptr) lib().xkb_compose_state_reset(compose_);
 }
 
 void XcbKeyboard::loadCompose() {
     composeTried_ = true;
     composeTable_ =
-        xkb_compose_table_new_from_locale(context_, composeLocale(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+        lib().xkb_compose_table_new_from_locale(context_, composeLocale(), XKB_COMPOSE_COMPILE_NO_FLAGS);
     // The C locale has no table of its own; dead keys should still work there.
     if (composeTable_ == nullptr)
-        composeTable_ = xkb_compose_table_new_from_locale(context_, "C.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
-    if (composeTable_ != nullptr) compose_ = xkb_compose_state_new(composeTable_, XKB_COMPOSE_STATE_NO_FLAGS);
+        composeTable_ =
+            lib().xkb_compose_table_new_from_locale(context_, "C.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (composeTable_ != nullptr)
+        compose_ = lib().xkb_compose_state_new(composeTable_, XKB_COMPOSE_STATE_NO_FLAGS);
 }
 
 char32_t XcbKeyboard::unshiftedOf(std::uint32_t keycode, std::uint32_t levelOneSym) const {
-    const char32_t own = xkb_keysym_to_utf32(levelOneSym);
+    const char32_t own = lib().xkb_keysym_to_utf32(levelOneSym);
     // Latin letters and marks (é, ß) are the key's own, even when not ASCII.
-    if (own <= 0xFF || xkb_keysym_to_upper(levelOneSym) == xkb_keysym_to_lower(levelOneSym)) return own;
-    const xkb_layout_index_t layouts = xkb_keymap_num_layouts_for_key(keymap_, keycode);
+    if (own <= 0xFF || lib().xkb_keysym_to_upper(levelOneSym) == lib().xkb_keysym_to_lower(levelOneSym))
+        return own;
+    const xkb_layout_index_t layouts = lib().xkb_keymap_num_layouts_for_key(keymap_, keycode);
     for (xkb_layout_index_t layout = 0; layout < layouts; ++layout) {
         const xkb_keysym_t* syms = nullptr;
-        if (xkb_keymap_key_get_syms_by_level(keymap_, keycode, layout, 0, &syms) == 1) {
-            const char32_t c = xkb_keysym_to_utf32(syms[0]);
+        if (lib().xkb_keymap_key_get_syms_by_level(keymap_, keycode, layout, 0, &syms) == 1) {
+            const char32_t c = lib().xkb_keysym_to_utf32(syms[0]);
             if (isAsciiPrintable(c)) return c;
         }
     }
-    if (const char letter = usLetterAt(xkb_keymap_key_get_name(keymap_, keycode))) return letter;
+    if (const char letter = usLetterAt(lib().xkb_keymap_key_get_name(keymap_, keycode))) return letter;
     return own;
 }
 
 std::string XcbKeyboard::textOf(std::uint32_t keycode, std::uint32_t sym) {
     if (compose_ == nullptr && !composeTried_ && isDeadOrCompose(sym)) loadCompose();
-    if (compose_ != nullptr && xkb_compose_state_feed(compose_, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
-        switch (xkb_compose_state_get_status(compose_)) {
+    if (compose_ != nullptr && lib().xkb_compose_state_feed(compose_, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
+        switch (lib().xkb_compose_state_get_status(compose_)) {
             case XKB_COMPOSE_COMPOSING:
                 return {};
             case XKB_COMPOSE_COMPOSED: {
                 std::array<char, 64> buffer{};
-                xkb_compose_state_get_utf8(compose_, buffer.data(), buffer.size());
-                xkb_compose_state_reset(compose_);
+                lib().xkb_compose_state_get_utf8(compose_, buffer.data(), buffer.size());
+                lib().xkb_compose_state_reset(compose_);
                 return buffer.data();
             }
             case XKB_COMPOSE_CANCELLED:
-                xkb_compose_state_reset(compose_);
+                lib().xkb_compose_state_reset(compose_);
                 return {};
             case XKB_COMPOSE_NOTHING:
                 break;
@@ -387,7 +474,7 @@ std::string XcbKeyboard::textOf(std::uint32_t keycode, std::uint32_t sym) {
     }
     if (isDeadOrCompose(sym)) return {};  // without a table, a dead key types nothing
     std::array<char, 64> buffer{};
-    xkb_state_key_get_utf8(state_, keycode, buffer.data(), buffer.size());
+    lib().xkb_state_key_get_utf8(state_, keycode, buffer.data(), buffer.size());
     return buffer.data();
 }
 
@@ -401,11 +488,12 @@ XcbKeyboard::Press XcbKeyboard::key(std::uint32_t keycode, bool down, std::uint1
         held_.erase(keycode);
     }
 
-    const xkb_keysym_t sym = xkb_state_key_get_one_sym(state_, keycode);
-    const xkb_layout_index_t layout = xkb_state_key_get_layout(state_, keycode);
+    const xkb_keysym_t sym = lib().xkb_state_key_get_one_sym(state_, keycode);
+    const xkb_layout_index_t layout = lib().xkb_state_key_get_layout(state_, keycode);
     const xkb_keysym_t* levelOne = nullptr;
     const xkb_keysym_t baseSym =
-        xkb_keymap_key_get_syms_by_level(keymap_, keycode, layout, 0, &levelOne) == 1 ? levelOne[0] : sym;
+        lib().xkb_keymap_key_get_syms_by_level(keymap_, keycode, layout, 0, &levelOne) == 1 ? levelOne[0]
+                                                                                            : sym;
     // Which key it is comes from what it does now (Shift+Tab is still Tab,
     // the keypad's keys either meaning); its character from level one.
     HostKey hostKey = hostKeyOf(sym);
@@ -423,8 +511,9 @@ XcbKeyboard::Press XcbKeyboard::key(std::uint32_t keycode, bool down, std::uint1
     std::uint16_t after = coreState;
     if (connection_ == nullptr) {
         // No server reports the state: keep it ourselves.
-        xkb_state_update_key(state_, keycode, down ? XKB_KEY_DOWN : XKB_KEY_UP);
-        after = static_cast<std::uint16_t>(xkb_state_serialize_mods(state_, XKB_STATE_MODS_EFFECTIVE) & 0xFF);
+        lib().xkb_state_update_key(state_, keycode, down ? XKB_KEY_DOWN : XKB_KEY_UP);
+        after = static_cast<std::uint16_t>(lib().xkb_state_serialize_mods(state_, XKB_STATE_MODS_EFFECTIVE) &
+                                           0xFF);
     } else if (const std::uint16_t bit = coreBitOf(baseSym)) {
         after = down ? static_cast<std::uint16_t>(after | bit) : static_cast<std::uint16_t>(after & ~bit);
     } else if (baseSym == XKB_KEY_Num_Lock && down) {
