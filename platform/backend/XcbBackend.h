@@ -19,9 +19,9 @@
 //    scale.
 //  * Start-up. One connection, every atom asked for in one batch, the
 //    usable area (_NET_WORKAREA) when a window manager publishes one; the
-//    keyboard map is read only after the first frame has been sent (key
-//    events wait in the queue meanwhile), the compose table only at the first
-//    dead key.
+//    keyboard map is read, and the XKB libraries opened, only after the first
+//    frame has been sent (key events wait in the queue meanwhile), the
+//    compose table only at the first dead key.
 //  * Waiting. waitEvents blocks in poll() on the connection (and on a
 //    signalfd for SIGINT and SIGTERM) with no time-out, after closing the
 //    sound device. Clipboard requests are answered while it waits.

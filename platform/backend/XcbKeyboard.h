@@ -1,6 +1,7 @@
 // The keyboard of an X server, read through XKB with libxkbcommon: the
 // server's keymap and state, turned into the neutral key events of
-// InputNormaliser and the text each press types.
+// InputNormaliser and the text each press types. The libraries are opened
+// with dlopen by the first keyboard made.
 //
 //  * Key symbols come from the keymap and state the server reports (XKB
 //    state and map-change events keep both current, so `setxkbmap` takes
@@ -37,13 +38,14 @@ namespace platform {
 
 class XcbKeyboard {
 public:
-    // The server's core keyboard; null when the server has no usable XKB.
+    // The server's core keyboard; null when the server has no usable XKB or
+    // the XKB libraries are not installed.
     // Asks for XKB's state and map-change events and for detectable
     // auto-repeat (a held key sends presses only, its release once).
     static std::unique_ptr<XcbKeyboard> fromServer(xcb_connection_t* connection);
     // A keymap compiled from layout names ("us", "fr", "us,ru"), its state
     // kept from the keys given to key(); for tests, without a server. Null
-    // when the names do not compile.
+    // when the names do not compile or libxkbcommon is not installed.
     static std::unique_ptr<XcbKeyboard> fromNames(const char* layout, const char* variant = nullptr,
                                                   const char* options = nullptr);
     ~XcbKeyboard();
