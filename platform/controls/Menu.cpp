@@ -30,15 +30,14 @@ MRESULT dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-
 }  // namespace
 
 MRESULT menuProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_CREATE:
-        return onCreate(hwnd, mp1);
-    default:
-        return dispatch(hwnd, msg, mp1, mp2);
+        case WM_CREATE:
+            return onCreate(hwnd, mp1);
+        default:
+            return dispatch(hwnd, msg, mp1, mp2);
     }
 }
 

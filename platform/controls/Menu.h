@@ -15,6 +15,12 @@ inline constexpr const char* kMenuClassName = "Menu";
 inline constexpr ULONG MM_STARTMENUMODE = 0x0185;  // mp1 TRUE: open the first item's pull-down too
 inline constexpr ULONG MM_ENDMENUMODE = 0x0186;    // closes whatever is open, gives the focus back
 inline constexpr ULONG MM_QUERYMENUMODE = 0x0187;  // TRUE while the menu has the keyboard
+// Between the menu bar and the system menu of one frame, when the arrows
+// (or Alt+Space) carry menu mode across: mp1 MPFROM2SHORT(step, open), step
+// +1 to start at the first item, -1 at the last, open TRUE to open its
+// pull-down; mp2 the window that gets the focus back when menu mode ends.
+// TRUE when the menu took menu mode over.
+inline constexpr ULONG MM_TAKEOVER = 0x0188;
 
 // The procedure of class "Menu".
 MRESULT menuProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -36,25 +36,31 @@ MRESULT onCreate(HWND hwnd) {
     return nullptr;
 }
 
-
 }  // namespace
 
 std::vector<MenuItemTemplate> systemMenuItems() {
+    // Worded as the rest of the desktop speaks (code page 850, 0x82 = é),
+    // with the shortcut that works from anywhere in the frame after a tab.
     return {
-        command("~Restore", SC_RESTORE, false), command("~Move", SC_MOVE, true),
-        command("~Size", SC_SIZE, false),       command("Mi~nimize", SC_MINIMIZE, false),
-        command("Ma~ximize", SC_MAXIMIZE, false), separator(),
-        command("~Close", SC_CLOSE, true),
+        command("~Restauration", SC_RESTORE, false),
+        command("~D\x82placement", SC_MOVE, true),
+        command("~Taille", SC_SIZE, false),
+        command("R\x82"
+                "d~uction",
+                SC_MINIMIZE, false),
+        command("~Agrandissement", SC_MAXIMIZE, false),
+        separator(),
+        command("~Fermeture\tAlt+F4", SC_CLOSE, true),
     };
 }
 
 MRESULT sysMenuProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_CREATE:
-        return onCreate(hwnd);
-    default:
-        if (auto* menu = windowExtraAs<MenuBar>(hwnd)) return menu->handle(msg, mp1, mp2);
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        case WM_CREATE:
+            return onCreate(hwnd);
+        default:
+            if (auto* menu = windowExtraAs<MenuBar>(hwnd)) return menu->handle(msg, mp1, mp2);
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 

@@ -17,10 +17,17 @@ struct KeyCase {
     std::vector<Logged> expected;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const KeyCase kCases[] = {
-    {"F10DownEnter", [](MenuFixture& f) { f.key(VK_F10); f.key(VK_DOWN); f.key(VK_NEWLINE); },
+    {"F10DownEnter",
+     [](MenuFixture& f) {
+         f.key(VK_F10);
+         f.key(VK_DOWN);
+         f.key(VK_NEWLINE);
+     },
      {command(111, false)}},
     {"F10EnterDownEnter",
      [](MenuFixture& f) {
@@ -48,10 +55,19 @@ const KeyCase kCases[] = {
      },
      {command(112, false)}},
     {"AltRightEnterChoosesBarCommand",
-     [](MenuFixture& f) { f.alt(); f.key(VK_RIGHT); f.key(VK_NEWLINE); },
+     [](MenuFixture& f) {
+         f.alt();
+         f.key(VK_RIGHT);
+         f.key(VK_NEWLINE);
+     },
      {command(120, false)}},
     {"AltLeftWrapsToTheHelpItem",
-     [](MenuFixture& f) { f.alt(); f.key(VK_LEFT); f.key(VK_ENTER); },
+     [](MenuFixture& f) {
+         f.alt();
+         f.key(VK_LEFT);  // the system menu, left of the first item
+         f.key(VK_LEFT);  // round to the last item of the bar
+         f.key(VK_ENTER);
+     },
      {help(kDirectHelpId, false)}},
     {"ArrowsAlongTheBarThenIntoAide",
      [](MenuFixture& f) {
@@ -71,21 +87,46 @@ const KeyCase kCases[] = {
      },
      {command(301, false)}},
     {"AltMnemonicOpensWithFirstItemLit",
-     [](MenuFixture& f) { f.altChord('c'); f.key(VK_NEWLINE); }, {command(111, false)}},
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.key(VK_NEWLINE);
+     },
+     {command(111, false)}},
     {"AltMnemonicIsCaseBlind",
-     [](MenuFixture& f) { f.altChord('C'); f.key(VK_DOWN); f.key(VK_NEWLINE); },
+     [](MenuFixture& f) {
+         f.altChord('C');
+         f.key(VK_DOWN);
+         f.key(VK_NEWLINE);
+     },
      {command(112, false)}},
     {"AltMnemonicOfBarCommandChoosesIt", [](MenuFixture& f) { f.altChord('t'); }, {command(120, false)}},
     {"AltMnemonicOfHelpSubmenuOpensIt",
-     [](MenuFixture& f) { f.altChord('a'); f.key(VK_NEWLINE); }, {command(301, false)}},
+     [](MenuFixture& f) {
+         f.altChord('a');
+         f.key(VK_NEWLINE);
+     },
+     {command(301, false)}},
     {"LetterInPullDownChoosesByMnemonic",
-     [](MenuFixture& f) { f.altChord('c'); f.letter('e'); }, {command(112, false)}},
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.letter('e');
+     },
+     {command(112, false)}},
     {"LetterOfDisabledItemDoesNothing",
-     [](MenuFixture& f) { f.altChord('c'); f.letter('g'); f.key(VK_ESC);
-         f.key(VK_ESC); },
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.letter('g');
+         f.key(VK_ESC);
+         f.key(VK_ESC);
+     },
      {}},
     {"LetterOnTheBarOpensByMnemonic",
-     [](MenuFixture& f) { f.key(VK_F10); f.letter('c'); f.key(VK_NEWLINE); }, {command(111, false)}},
+     [](MenuFixture& f) {
+         f.key(VK_F10);
+         f.letter('c');
+         f.key(VK_NEWLINE);
+     },
+     {command(111, false)}},
     {"EscBacksOutOneLevelAtATime",
      [](MenuFixture& f) {
          f.altChord('c');
@@ -94,11 +135,31 @@ const KeyCase kCases[] = {
          f.key(VK_NEWLINE);
      },
      {command(120, false)}},
-    {"EscTwiceLeavesMenuMode", [](MenuFixture& f) { f.altChord('c'); f.key(VK_ESC);
-         f.key(VK_ESC); }, {}},
-    {"F10TwiceLeavesMenuMode", [](MenuFixture& f) { f.key(VK_F10); f.key(VK_F10); }, {}},
-    {"AltTwiceLeavesMenuMode", [](MenuFixture& f) { f.alt(); f.alt(); }, {}},
-    {"AltLeavesAnOpenPullDown", [](MenuFixture& f) { f.altChord('c'); f.alt(); }, {}},
+    {"EscTwiceLeavesMenuMode",
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.key(VK_ESC);
+         f.key(VK_ESC);
+     },
+     {}},
+    {"F10TwiceLeavesMenuMode",
+     [](MenuFixture& f) {
+         f.key(VK_F10);
+         f.key(VK_F10);
+     },
+     {}},
+    {"AltTwiceLeavesMenuMode",
+     [](MenuFixture& f) {
+         f.alt();
+         f.alt();
+     },
+     {}},
+    {"AltLeavesAnOpenPullDown",
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.alt();
+     },
+     {}},
     {"UnknownMnemonicLeavesMenuClosed", [](MenuFixture& f) { f.altChord('z'); }, {}},
 };
 
@@ -114,7 +175,9 @@ TEST_P(MenuKeys, SequenceChoosesExpectedCommand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MenuKeys, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 using MenuKeyboardMode = MenuFixture;
 

@@ -35,7 +35,8 @@ TEST_F(MenuLook, BarIsPaleGrayWithBlackTextUntilAnItemIsLit) {
     key(VK_F10);
     EXPECT_EQ(screen().pixel(calcul.xLeft + 1, calcul.yBottom + 1), platform::kSelectionBackground);
     EXPECT_GT(countColour(calcul, platform::kSelectionText), 10) << "lit text is white";
-    EXPECT_EQ(countColour(item(bar(), "~Termine"), platform::kSelectionBackground), 0) << "only one item is lit";
+    EXPECT_EQ(countColour(item(bar(), "~Termine"), platform::kSelectionBackground), 0)
+        << "only one item is lit";
 
     key(VK_RIGHT);
     EXPECT_EQ(countColour(calcul, platform::kSelectionBackground), 0) << "the old item is drawn plain again";
@@ -54,7 +55,8 @@ TEST_F(MenuLook, PullDownHasARaisedEdgeGrayDisabledTextAndALitItem) {
     EXPECT_EQ(screen().pixel(all.xRight - 1, all.yBottom + 5), platform::kEdgeDark) << "right edge dark";
 
     const RECTL hypo = item(popup, "~Hypot\x82nuse");
-    EXPECT_EQ(screen().pixel(hypo.xLeft + 1, hypo.yBottom + 1), platform::kSelectionBackground) << "first item lit on opening";
+    EXPECT_EQ(screen().pixel(hypo.xLeft + 1, hypo.yBottom + 1), platform::kSelectionBackground)
+        << "first item lit on opening";
     EXPECT_GT(countColour(hypo, platform::kSelectionText), 10);
 
     const RECTL gray = item(popup, "~Gris\x82");
