@@ -161,6 +161,88 @@ const KeyCase kCases[] = {
      },
      {}},
     {"UnknownMnemonicLeavesMenuClosed", [](MenuFixture& f) { f.altChord('z'); }, {}},
+
+    // The system menu by keyboard, to the left of the bar's first item.
+    {"AltSpaceOpensTheSystemMenu",
+     [](MenuFixture& f) {
+         f.altChord(' ');  // "~Déplacement" lit
+         f.key(VK_DOWN);   // past the gray items to "~Fermeture"
+         f.key(VK_NEWLINE);
+     },
+     {{WM_CLOSE, 0, 0}}},
+    {"ShiftEscOpensTheSystemMenu",
+     [](MenuFixture& f) {
+         f.key(VK_ESC, KC_SHIFT);
+         f.letter('f');
+     },
+     {{WM_CLOSE, 0, 0}}},
+    {"AltSpaceFromAnOpenPullDownSwitchesToTheSystemMenu",
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.altChord(' ');
+         f.letter('f');
+     },
+     {{WM_CLOSE, 0, 0}}},
+    {"AltLeftLightsTheSystemMenu",
+     [](MenuFixture& f) {
+         f.alt();
+         f.key(VK_LEFT);  // the system menu, lit but closed
+         f.key(VK_DOWN);  // opened, "~Déplacement" lit
+         f.key(VK_UP);    // round to "~Fermeture"
+         f.key(VK_NEWLINE);
+     },
+     {{WM_CLOSE, 0, 0}}},
+    {"LeftFromAnOpenPullDownOpensTheSystemMenu",
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.key(VK_LEFT);
+         f.letter('f');
+     },
+     {{WM_CLOSE, 0, 0}}},
+    {"RightFromTheSystemMenuOpensTheFirstBarItem",
+     [](MenuFixture& f) {
+         f.altChord(' ');
+         f.key(VK_RIGHT);  // "~Calcul" opened, its first item lit
+         f.key(VK_NEWLINE);
+     },
+     {command(111, false)}},
+    {"LeftFromTheSystemMenuGoesToTheLastBarItem",
+     [](MenuFixture& f) {
+         f.altChord(' ');
+         f.key(VK_LEFT);
+         f.key(VK_NEWLINE);
+     },
+     {help(kDirectHelpId, false)}},
+    {"RightFromTheLastBarItemGoesToTheSystemMenu",
+     [](MenuFixture& f) {
+         f.alt();
+         f.key(VK_LEFT);
+         f.key(VK_LEFT);   // "Aide ~directe"
+         f.key(VK_RIGHT);  // the system menu
+         f.key(VK_RIGHT);  // "~Calcul"
+         f.key(VK_NEWLINE);
+         f.key(VK_NEWLINE);
+     },
+     {command(111, false)}},
+    {"EscLeavesTheSystemMenu",
+     [](MenuFixture& f) {
+         f.altChord(' ');
+         f.key(VK_ESC);
+     },
+     {}},
+    {"AltLeavesTheSystemMenu",
+     [](MenuFixture& f) {
+         f.altChord(' ');
+         f.alt();
+     },
+     {}},
+    {"F10LeavesTheSystemMenu",
+     [](MenuFixture& f) {
+         f.alt();
+         f.key(VK_LEFT);
+         f.key(VK_F10);
+     },
+     {}},
 };
 
 class MenuKeys : public MenuFixture, public ::testing::WithParamInterface<KeyCase> {};
@@ -171,6 +253,8 @@ TEST_P(MenuKeys, SequenceChoosesExpectedCommand) {
     EXPECT_EQ(pullDown(), NULLHANDLE);
     EXPECT_EQ(WinSendMsg(bar(), 0x0187 /* MM_QUERYMENUMODE */, nullptr, nullptr), MRFROMLONG(FALSE))
         << "the menu has let go of the keyboard";
+    EXPECT_EQ(WinSendMsg(sysMenu(), platform::MM_QUERYMENUMODE, nullptr, nullptr), MRFROMLONG(FALSE))
+        << "and so has the system menu";
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_);
 }
 

@@ -84,5 +84,35 @@ TEST_F(MenuLook, PullDownOpensUnderItsItemAndAboveEverything) {
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame_) << "and its frame stays the active one";
 }
 
+TEST_F(MenuLook, SystemButtonIsLitWhileTheSystemMenuHasTheKeyboard) {
+    const RECTL button = platform::introspect::desktopRect(sysMenu());
+    const POINTL corner{button.xLeft + 2, button.yBottom + 2};  // clear of the glyph and the edge
+    EXPECT_EQ(screen().pixel(corner.x, corner.y), platform::kMenuBackground);
+    alt();
+    key(VK_LEFT);
+    EXPECT_EQ(screen().pixel(corner.x, corner.y), platform::kSelectionBackground);
+    EXPECT_EQ(countColour(item(bar(), "~Calcul"), platform::kSelectionBackground), 0)
+        << "the bar is no longer lit";
+    key(VK_ESC);
+    EXPECT_EQ(screen().pixel(corner.x, corner.y), platform::kMenuBackground);
+}
+
+TEST_F(MenuLook, SystemMenuShowsTheShortcutAtTheRight) {
+    altChord(' ');
+    const HWND popup = pullDown();
+    ASSERT_NE(popup, NULLHANDLE);
+    // The right of each item, beyond the longest label.
+    auto rightPart = [](RECTL r) {
+        r.xLeft = r.xRight - 50;
+        return r;
+    };
+    EXPECT_GT(countColour(rightPart(item(popup, "~Fermeture")), platform::kMenuText), 10)
+        << "Alt+F4 is shown";
+    EXPECT_EQ(countColour(rightPart(item(popup, "~Taille")), platform::kDisabledText), 0);
+    EXPECT_GT(countColour(item(popup, "~Taille"), platform::kDisabledText), 10);
+    EXPECT_TRUE(platform::introspect::menuItemRect(popup, "~Fermeture\tAlt+F4").has_value())
+        << "found by its whole text too";
+}
+
 }  // namespace
 }  // namespace menutest

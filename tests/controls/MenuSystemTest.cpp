@@ -77,5 +77,46 @@ TEST_F(MenuSystem, MoveThenArrowsMoveTheFrameAndEnterKeepsIt) {
     EXPECT_TRUE(log_.empty()) << "moving sends the client nothing";
 }
 
+TEST_F(MenuSystem, AltSpaceThenTheMnemonicMovesTheFrameByKeyboard) {
+    const POINTL start = frameOrigin(frame_);
+    altChord(' ');
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), sysMenu()) << "the system menu has the keyboard";
+    letter('d');  // "~Déplacement"
+    key(VK_LEFT);
+    key(VK_NEWLINE);
+    EXPECT_EQ(frameOrigin(frame_).x, start.x - platform::kKeyboardMoveStep);
+    EXPECT_EQ(frameOrigin(frame_).y, start.y);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_);
+    EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(MenuSystem, HandOverKeepsWhereTheFocusGoesBack) {
+    // Across to the system menu and back to the bar several times: the
+    // focus still returns to the client, not to either menu.
+    alt();
+    for (int i = 0; i < 3; ++i) {
+        key(VK_LEFT);
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), sysMenu());
+        EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), sysMenu());
+        key(VK_RIGHT);
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), bar());
+    }
+    key(VK_ESC);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+}
+
+TEST_F(MenuSystem, AFrameWithoutMenuBarKeepsItsSystemMenuToItself) {
+    // No neighbour: the arrows stay in the system menu.
+    WinDestroyWindow(bar());
+    pump();
+    click(centre(platform::introspect::desktopRect(sysMenu())));
+    key(VK_LEFT);
+    key(VK_RIGHT);
+    ASSERT_NE(pullDown(), NULLHANDLE);
+    letter('f');
+    EXPECT_EQ(log_, (std::vector<Logged>{{WM_CLOSE, 0, 0}}));
+}
+
 }  // namespace
 }  // namespace menutest
