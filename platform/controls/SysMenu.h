@@ -1,7 +1,10 @@
 // Window class "SysMenu": the small button at the left of a frame's title
 // bar, with the frame's system menu as its pull-down. Its items post
 // WM_SYSCOMMAND to the frame; a frame with a dialog border can only be
-// moved and closed, so the others are shown but disabled.
+// moved and closed, so the others are shown but disabled. Alt+Space and
+// Shift+Esc open it from anywhere in the frame (the frame's menu bar, which
+// sees those keys first, hands menu mode over), and in menu mode it lies to
+// the left of the bar's first item.
 #pragma once
 
 #include <vector>
