@@ -3,7 +3,7 @@
 # folders; the manual pages and the package's documents (copyright,
 # changelog, lintian overrides from packaging/) install from here.
 # Dependencies come from the libraries the programs link (dpkg-shlibdeps,
-# from dpkg-dev), plus the font that the program looks up at run time.
+# from dpkg-dev); the glyphs are baked into the programs, so no font package.
 
 set(CALCUL_MAN_PAGES calcul.1 calcul-session.1)
 set(CALCUL_MAN_OUTPUTS "")
@@ -58,11 +58,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not a linked library, so dpkg-shlibdeps cannot see it; added to what it finds.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
-# fontconfig is opened at run time, and only when the font files found at
-# build time are missing, so the linked libraries cannot name it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libfontconfig1")
+# The glyphs are baked into the programs, so no font package is needed.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 

@@ -9,7 +9,8 @@
 #   install-deps.sh [GROUP...]
 set -euo pipefail
 
-# fontconfig's fc-match finds the font files at configure time.
+# FreeType, fontconfig and the fonts only build: the glyphs are baked into the
+# program (tools/bake-glyphs); fc-match finds the font files at configure time.
 run=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fontconfig fonts-liberation)
 # The package test builds the .deb and checks it with lintian.
 test=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xdotool imagemagick x11-utils valgrind locales
