@@ -1,11 +1,18 @@
 // Window class "Menu": a frame's menu bar (created by the frame with id
 // FID_MENU and a const MenuTemplate* as its control data) and the pull-downs
-// it opens (top-level windows of the same class owned by the bar).
+// that a bar or a system menu opens (top-level windows of the same class,
+// owned by their opener, with a const PullDownData* as control data).
 #pragma once
 
+#include <memory>
+
 #include "platform/Platform.h"
+#include "platform/controls/Control.h"
 
 namespace platform {
+
+class MenuBar;
+class PopupMenu;
 
 inline constexpr const char* kMenuClassName = "Menu";
 
@@ -22,7 +29,27 @@ inline constexpr ULONG MM_QUERYMENUMODE = 0x0187;  // TRUE while the menu has th
 // TRUE when the menu took menu mode over.
 inline constexpr ULONG MM_TAKEOVER = 0x0188;
 
-// The procedure of class "Menu".
-MRESULT menuProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+class Menu final : public Control<Menu> {
+public:
+    static constexpr const char* kClassName = kMenuClassName;
+
+    explicit Menu(HWND hwnd);
+    ~Menu() override;
+    MRESULT handle(ULONG msg, MPARAM mp1, MPARAM mp2);
+
+    // What the window is, once created: a bar or a pull-down.
+    MenuBar* bar() const { return bar_.get(); }
+    PopupMenu* pullDown() const { return pullDown_.get(); }
+
+private:
+    MRESULT onCreate(MPARAM mp1);
+
+    std::unique_ptr<MenuBar> bar_;
+    std::unique_ptr<PopupMenu> pullDown_;
+};
+
+// The menu mode of a "Menu" bar or of a "SysMenu" window; null for any
+// other window.
+MenuBar* menuBarOf(HWND hwnd);
 
 }  // namespace platform

@@ -89,7 +89,8 @@ std::optional<Rect> MenuBar::itemRect(int index) const {
 }
 
 PopupMenu* MenuBar::pullDownExtra() const {
-    return popup_ ? windowExtraAs<PopupMenu>(popup_) : nullptr;
+    const Menu* menu = popup_ ? Menu::find(popup_) : nullptr;
+    return menu ? menu->pullDown() : nullptr;
 }
 
 POINTL MenuBar::toDesktop(MPARAM mp1) const {
@@ -128,7 +129,7 @@ HWND MenuBar::neighbour() const {
     const HWND parent = WinQueryWindow(hwnd_, QW_PARENT);
     if (parent == NULLHANDLE || parent == HWND_DESKTOP) return NULLHANDLE;
     const HWND other = WinWindowFromID(parent, look_ == Look::Bar ? FID_SYSMENU : FID_MENU);
-    const MenuBar* menu = other ? windowExtraAs<MenuBar>(other) : nullptr;
+    const MenuBar* menu = menuBarOf(other);
     if (!menu || !menu->mode_.canEnter() || !WinIsWindowVisible(other)) return NULLHANDLE;
     return other;
 }
@@ -210,10 +211,10 @@ void MenuBar::openPullDown(int index) {
     LONG y = anchor.yBottom - size.y;
     if (y < desk.yBottom) y = anchor.yTop;  // no room below: open upwards
 
+    PullDownData data{hwnd_, item.submenu};
     const HWND popup = WinCreateWindow(HWND_DESKTOP, kMenuClassName, "", 0, x, y, size.x, size.y, hwnd_,
-                                       HWND_TOP, item.id, nullptr, nullptr);
+                                       HWND_TOP, item.id, &data, nullptr);
     if (popup == NULLHANDLE) return;
-    setWindowExtra(popup, std::make_unique<PopupMenu>(popup, hwnd_, item.submenu));
     popup_ = popup;
     popupItem_ = index;
     WinSetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_SHOW);

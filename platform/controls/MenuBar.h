@@ -5,6 +5,7 @@
 // the open pull-down (a PopupMenu it owns), the keyboard focus and the
 // mouse capture held while menu mode lasts. The bar and the system menu of
 // one frame are neighbours: the arrows hand menu mode from one to the other.
+// The "Menu" and "SysMenu" windows keep one as their state (Menu, SysMenu).
 #pragma once
 
 #include <cstdint>
@@ -15,14 +16,13 @@
 #include "platform/Platform.h"
 #include "platform/Rect.h"
 #include "platform/Resources.h"
-#include "platform/WindowExtra.h"
 #include "platform/controls/MenuMode.h"
 
 namespace platform {
 
 class PopupMenu;
 
-class MenuBar final : public WindowExtra {
+class MenuBar {
 public:
     enum class Look : std::uint8_t { Bar, SystemButton };
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "platform/Introspection.h"
-#include "platform/WindowExtra.h"
 #include "platform/controls/MapRect.h"
+#include "platform/controls/Menu.h"
 #include "platform/controls/MenuBar.h"
 #include "platform/controls/MenuItems.h"
 #include "platform/controls/PopupMenu.h"
@@ -12,13 +12,13 @@
 namespace platform::introspect {
 
 std::optional<RECTL> menuItemRect(HWND menu, std::string_view text) {
-    WindowExtra* extra = windowExtra(menu);
-    if (auto* bar = dynamic_cast<MenuBar*>(extra)) {
+    if (const MenuBar* bar = menuBarOf(menu)) {
         const int index = menuitems::findText(bar->items(), text);
         if (index < 0) return std::nullopt;
         return mapRect(menu, HWND_DESKTOP, *bar->itemRect(index));
     }
-    if (auto* popup = dynamic_cast<PopupMenu*>(extra)) {
+    const Menu* window = Menu::find(menu);
+    if (const PopupMenu* popup = window ? window->pullDown() : nullptr) {
         const int index = menuitems::findText(popup->items(), text);
         if (index < 0) return std::nullopt;
         return mapRect(menu, HWND_DESKTOP, popup->itemRects()[static_cast<std::size_t>(index)]);

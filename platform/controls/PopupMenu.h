@@ -2,6 +2,8 @@
 // column of items. It only draws; which item is lit is set by the menu
 // that opened it (its owner), which runs the keyboard and the mouse, so a
 // pull-down hands any mouse message it gets straight on to that menu.
+// The "Menu" window keeps this as its state when created with a
+// PullDownData by a menu that owns it.
 #pragma once
 
 #include <span>
@@ -10,11 +12,16 @@
 #include "platform/Platform.h"
 #include "platform/Rect.h"
 #include "platform/Resources.h"
-#include "platform/WindowExtra.h"
 
 namespace platform {
 
-class PopupMenu final : public WindowExtra {
+// The control data of a pull-down's window: who opened it, what it shows.
+struct PullDownData {
+    HWND opener = NULLHANDLE;
+    std::span<const MenuItemTemplate> items;
+};
+
+class PopupMenu {
 public:
     PopupMenu(HWND hwnd, HWND opener, std::vector<MenuItemTemplate> items);
 

@@ -7,18 +7,36 @@
 // the left of the bar's first item.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/Platform.h"
 #include "platform/Resources.h"
+#include "platform/controls/Control.h"
 
 namespace platform {
 
+class MenuBar;
+
 inline constexpr const char* kSysMenuClassName = "SysMenu";
 
-// The pull-down's items, in order (code page 850, '~' before the mnemonic).
+// The pull-down's items, in order (code page 850, '~' before the mnemonic,
+// a tab before the shortcut text).
 std::vector<MenuItemTemplate> systemMenuItems();
 
-MRESULT sysMenuProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+class SysMenu final : public Control<SysMenu> {
+public:
+    static constexpr const char* kClassName = kSysMenuClassName;
+
+    explicit SysMenu(HWND hwnd);
+    ~SysMenu() override;
+    MRESULT handle(ULONG msg, MPARAM mp1, MPARAM mp2);
+
+    // Menu mode over a single item, drawn as the button.
+    MenuBar& menu() const { return *menu_; }
+
+private:
+    std::unique_ptr<MenuBar> menu_;
+};
 
 }  // namespace platform

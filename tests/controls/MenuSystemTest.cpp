@@ -26,10 +26,7 @@ TEST_F(MenuSystem, CloseEndsInWmCloseAtTheClient) {
 
 TEST_F(MenuSystem, GrayItemsCannotBeChosen) {
     click(centre(platform::introspect::desktopRect(sysMenu())));
-    for (const char* text : {"~Restauration", "~Taille",
-                             "R\x82"
-                             "d~uction",
-                             "~Agrandissement"}) {
+    for (const char* text : {"~Restauration", "~Taille", "R\202d~uction", "~Agrandissement"}) {
         click(pullDownItem(text));
         EXPECT_NE(pullDown(), NULLHANDLE) << text;
     }
