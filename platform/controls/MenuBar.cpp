@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/PaintScope.h"
+#include "platform/controls/ControlSupport.h"
 #include "platform/controls/MapRect.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/MenuItems.h"
@@ -14,16 +15,6 @@
 namespace platform {
 
 namespace {
-
-// The window's ancestor just below the desktop.
-HWND topLevelOf(HWND hwnd) {
-    for (int depth = 0; hwnd != NULLHANDLE && depth < 64; ++depth) {
-        const HWND parent = WinQueryWindow(hwnd, QW_PARENT);
-        if (parent == HWND_DESKTOP || parent == NULLHANDLE) return hwnd;
-        hwnd = parent;
-    }
-    return NULLHANDLE;
-}
 
 MenuMode::Options optionsFor(MenuBar::Look look) {
     MenuMode::Options o;
@@ -73,9 +64,7 @@ MRESULT MenuBar::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
 // ---------------------------------------------------------------------------
 
 Rect MenuBar::windowRect() const {
-    RECTL r{};
-    WinQueryWindowRect(hwnd_, &r);
-    return r;
+    return controls::windowRect(hwnd_);
 }
 
 std::vector<Rect> MenuBar::lineRects() const {
@@ -94,7 +83,7 @@ PopupMenu* MenuBar::pullDownExtra() const {
 }
 
 POINTL MenuBar::toDesktop(MPARAM mp1) const {
-    POINTL p{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+    POINTL p = controls::pointFrom(mp1);
     WinMapWindowPoints(hwnd_, HWND_DESKTOP, &p, 1);
     return p;
 }
@@ -102,9 +91,7 @@ POINTL MenuBar::toDesktop(MPARAM mp1) const {
 MenuMode::Hit MenuBar::hitTest(POINTL desktopPoint) const {
     using Place = MenuMode::Place;
     if (PopupMenu* popup = pullDownExtra()) {
-        RECTL own{};
-        WinQueryWindowRect(popup_, &own);
-        if (mapRect(popup_, HWND_DESKTOP, own).contains(desktopPoint)) {
+        if (mapRect(popup_, HWND_DESKTOP, controls::windowRect(popup_)).contains(desktopPoint)) {
             POINTL p = desktopPoint;
             WinMapWindowPoints(HWND_DESKTOP, popup_, &p, 1);
             return {Place::PullDown, popup->itemAt(p)};
@@ -349,8 +336,8 @@ MRESULT MenuBar::onSetFocus(MPARAM mp1, MPARAM mp2) {
     // handling takes the focus back or ends the menu. The focus going
     // anywhere else ends the menu, and stays where it went.
     const HWND next = HWNDFROMMP(mp1);
-    const bool clickInOurFrame =
-        WinQueryCapture(HWND_DESKTOP) == hwnd_ && next != NULLHANDLE && topLevelOf(next) == topLevelOf(hwnd_);
+    const bool clickInOurFrame = WinQueryCapture(HWND_DESKTOP) == hwnd_ && next != NULLHANDLE &&
+                                 controls::topLevelOf(next) == controls::topLevelOf(hwnd_);
     if (!clickInOurFrame) {
         mode_.end();
         sync(false);

@@ -1,6 +1,7 @@
 #include "platform/controls/PopupMenu.h"
 
 #include "platform/PaintScope.h"
+#include "platform/controls/ControlSupport.h"
 #include "platform/controls/MenuLook.h"
 
 namespace platform {
@@ -28,14 +29,8 @@ void PopupMenu::setLit(int index) {
     WinInvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-Rect PopupMenu::windowRect() const {
-    RECTL r{};
-    WinQueryWindowRect(hwnd_, &r);
-    return r;
-}
-
 std::vector<Rect> PopupMenu::itemRects() const {
-    return menulook::pullDownItemRects(items_, windowRect());
+    return menulook::pullDownItemRects(items_, controls::windowRect(hwnd_));
 }
 
 int PopupMenu::itemAt(POINTL p) const {
@@ -54,7 +49,7 @@ MRESULT PopupMenu::onPaint() {
 MRESULT PopupMenu::onMouse(ULONG msg, MPARAM mp1, MPARAM mp2) {
     // Normally the opener holds the capture and this never happens; when it
     // does, the opener still decides, in its own coordinates.
-    POINTL p{static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+    POINTL p = controls::pointFrom(mp1);
     WinMapWindowPoints(hwnd_, opener_, &p, 1);
     return WinSendMsg(opener_, msg, MPFROM2SHORT(static_cast<USHORT>(p.x), static_cast<USHORT>(p.y)), mp2);
 }

@@ -38,7 +38,6 @@ public:
 private:
     MRESULT onPaint();
     MRESULT onMouse(ULONG msg, MPARAM mp1, MPARAM mp2);
-    Rect windowRect() const;
 
     HWND hwnd_;
     HWND opener_;
