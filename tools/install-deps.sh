@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-liberation fonts-dejavu-core
   xvfb xdotool imagemagick x11-utils
@@ -14,7 +14,7 @@ packages=(
 for option in "$@"; do
   case "$option" in
     # Only for the benchmarks and fuzzing.
-    --extra) packages+=(x11-apps clang libclang-rt-14-dev libx11-dev libxdamage-dev dpkg-dev) ;;
+    --extra) packages+=(x11-apps clang libclang-rt-14-dev libxdamage-dev dpkg-dev) ;;
     # Only for the Debian package: dpkg-shlibdeps reads its dependencies.
     --package) packages+=(dpkg-dev) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;

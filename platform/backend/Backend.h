@@ -64,8 +64,8 @@
 //     ended; without a sound device it waits as long, silently. The tones of
 //     one run (beeps called one right after another) together take the sum
 //     of their durations, within a few milliseconds: whatever opening the
-//     device costs is counted against the first tone, and nothing is opened
-//     before the first beep.
+//     device costs is counted against the first tone (ToneSchedule does the
+//     arithmetic), and nothing is opened before the first beep.
 //  5. The clipboard's text is exchanged in code page 850; characters outside
 //     it are dropped.
 //  6. nowMs counts milliseconds since the backend started (virtual time
