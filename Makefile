@@ -1,22 +1,43 @@
-# make run      install what is missing, build, start Calcul
-# make test     install what is missing, build, run the whole test suite
+# make run        install what building and running need, build the program alone, start Calcul
+# make test       install what the suite needs, build everything, run the whole test suite
 # make test-asan  the suite under AddressSanitizer + UndefinedBehaviorSanitizer
-# make bench    the benchmarks, as one table
-# make package  a Debian package in build/
+# make bench      the benchmarks, as one table
+# make package    a Debian package in build/, checked by lintian
 PRESET ?= release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_DIR = $(if $(filter release,$(PRESET)),build,build-$(PRESET))
+# The builds' own make says nothing about the folders it enters.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: deps build run test test-asan bench package clean
+.PHONY: deps-run deps-test deps-bench deps-package display program build run test test-asan bench package clean
 
-deps:
-	@bash tools/install-deps.sh
+# The Debian packages, by group (see tools/install-deps.sh).
+deps-run:
+	@bash tools/install-deps.sh run
+deps-test:
+	@bash tools/install-deps.sh run test
+deps-bench:
+	@bash tools/install-deps.sh run test bench
+deps-package:
+	@bash tools/install-deps.sh run test package
 
-build: deps
-	@cmake --preset $(PRESET) >/dev/null
+# Stops make with one line when no display server answers.
+display:
+	$(eval problem := $(shell bash tools/check-display.sh))$(if $(problem),$(error $(problem)))
+
+# The program alone, silently: the build's output shows only when it fails.
+# A first configure leaves the tests out, as their libraries may be missing.
+program: deps-run
+	@cmake --preset $(PRESET) $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DCALCUL_TESTS=OFF) >/dev/null
+	@out=$$(cmake --build --preset $(PRESET) -j $(JOBS) --target calcul 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
+
+# Everything: the program, its tools, the tests and the benchmarks.
+build: deps-test
+	@cmake --preset $(PRESET) -DCALCUL_TESTS=ON >/dev/null
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
-run: build
-	@./build/calcul
+run: display program
+	@./$(BUILD_DIR)/calcul
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
@@ -24,15 +45,14 @@ test: build
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
-bench: deps
-	@bash tools/install-deps.sh --extra
+bench: deps-bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@bash bench/run-all.sh
 
-package: build
-	@bash tools/install-deps.sh --package
-	@cd build && cpack -G DEB
+package: deps-package build
+	@cd $(BUILD_DIR) && cpack -G DEB
+	@lintian --display-info --fail-on error,warning $(BUILD_DIR)/calcul_*.deb
 
 clean:
 	rm -rf build build-debug build-asan build-fuzz

@@ -37,5 +37,12 @@ inline constexpr Color kInactiveTitleText = 0x404040;
 inline constexpr Color kEdgeLight = 0xFFFFFF;
 inline constexpr Color kEdgeDark = 0x808080;
 inline constexpr Color kBorder = 0x000000;
+// Selected text in fields and highlighted menu items.
+inline constexpr Color kSelectionBackground = kPalette[9];  // dark blue
+inline constexpr Color kSelectionText = kPalette[0];
+inline constexpr Color kDisabledText = kPalette[8];
+inline constexpr Color kFieldBackground = kWindowBackground;
+inline constexpr Color kMenuBackground = kDialogBackground;
+inline constexpr Color kMenuText = kWindowText;
 
 }  // namespace platform

@@ -13,11 +13,6 @@
 
 namespace platform::controls {
 
-inline constexpr Color kSelectionBackground = kPalette[9];  // dark blue
-inline constexpr Color kSelectionText = kPalette[0];
-inline constexpr Color kDisabledText = kPalette[8];
-inline constexpr Color kFieldBackground = kWindowBackground;
-
 // The style word the window was created with (0 for a stale handle).
 ULONG windowStyle(HWND hwnd);
 std::string windowText(HWND hwnd);

@@ -312,7 +312,7 @@ void EntryField::paint(HWND hwnd) {
     }
     RECTL r{};
     WinQueryWindowRect(hwnd, &r);
-    ps->fillRect(r, controls::kFieldBackground);
+    ps->fillRect(r, kFieldBackground);
     if (s->style_ & ES_MARGIN) {
         ps->edge3d(r, false, 1);
         ps->frameRect(controls::insetRect(r, 1, 1), kBorder);
@@ -337,16 +337,16 @@ void EntryField::paint(HWND hwnd) {
     }
 
     const bool focused = controls::hasFocus(hwnd);
-    const Color fg = WinIsWindowEnabled(hwnd) ? kWindowText : controls::kDisabledText;
+    const Color fg = WinIsWindowEnabled(hwnd) ? kWindowText : kDisabledText;
     font.drawString(ps->surface(), clip, x0 + origin.x, baseline + origin.y, text, fg);
 
     const EntryFieldEditor& e = s->editor_;
     if (focused && e.hasSelection()) {
         const std::size_t a = e.selectionStart(), b = e.selectionEnd();
         fillWithin(*ps, {xAt(a), lineBottom, xAt(b), lineBottom + m.height}, area,
-                   controls::kSelectionBackground);
+                   kSelectionBackground);
         font.drawString(ps->surface(), clip, xAt(a) + origin.x, baseline + origin.y, text.substr(a, b - a),
-                        controls::kSelectionText);
+                        kSelectionText);
     }
     if (focused && !e.readOnly()) {
         const LONG cx = xAt(e.cursor());

@@ -161,13 +161,13 @@ MRESULT MenuBar::onPaint() {
 
 void MenuBar::paintSystemButton(PresentationSpace& ps, const RECTL& all) {
     const bool lit = active_;
-    ps.fillRect(all, lit ? kHighlight : kMenuBackground);
+    ps.fillRect(all, lit ? kSelectionBackground : kMenuBackground);
     if (!lit) ps.edge3d(all, true, 1);
     // The glyph: a short horizontal bar, as wide as half the button.
     const LONG w = all.xRight - all.xLeft, h = all.yTop - all.yBottom;
     const LONG cy = all.yBottom + h / 2;
     const RECTL glyph{all.xLeft + w / 4, cy - 1, all.xRight - w / 4, cy + 2};
-    ps.fillRect(glyph, lit ? kHighlightText : kMenuText);
+    ps.fillRect(glyph, lit ? kSelectionText : kMenuText);
 }
 
 // ---------------------------------------------------------------------------

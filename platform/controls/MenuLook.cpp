@@ -15,7 +15,7 @@ LONG popupItemHeight(const MenuItemTemplate& item) {
 }
 
 void paintItem(PresentationSpace& ps, const RECTL& r, const MenuItemTemplate& item, bool highlighted, Place place) {
-    ps.fillRect(r, highlighted ? kHighlight : kMenuBackground);
+    ps.fillRect(r, highlighted ? kSelectionBackground : kMenuBackground);
     if (menuitems::isSeparator(item)) {
         // An etched line across the middle.
         const LONG y = (r.yBottom + r.yTop) / 2;
@@ -23,7 +23,7 @@ void paintItem(PresentationSpace& ps, const RECTL& r, const MenuItemTemplate& it
         ps.line({r.xLeft + 2, y - 1}, {r.xRight - 3, y - 1}, kEdgeLight);
         return;
     }
-    const Color fg = highlighted ? kHighlightText : menuitems::isDisabled(item) ? kDisabledText : kMenuText;
+    const Color fg = highlighted ? kSelectionText : menuitems::isDisabled(item) ? kDisabledText : kMenuText;
     RECTL textRect = r;
     ULONG flags = DT_MNEMONIC | DT_VCENTER;
     if (place == Place::Bar) {

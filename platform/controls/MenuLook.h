@@ -9,12 +9,6 @@
 
 namespace platform::menulook {
 
-inline constexpr Color kMenuBackground = kDialogBackground;
-inline constexpr Color kMenuText = kWindowText;
-inline constexpr Color kHighlight = kPalette[9];  // dark blue
-inline constexpr Color kHighlightText = kPalette[0];
-inline constexpr Color kDisabledText = kPalette[8];
-
 // Menu bar: each item is its text plus this much on either side.
 inline constexpr LONG kBarItemPad = 7;
 inline constexpr LONG kBarLeftMargin = 2;

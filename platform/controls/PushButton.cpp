@@ -148,7 +148,7 @@ void PushButton::paint(HWND hwnd) {
         const std::string text = controls::windowText(hwnd);
         const text::Font& font = controls::windowFont(hwnd);
         ps->drawText(textRect, text, DT_CENTER | DT_VCENTER | DT_MNEMONIC, font,
-                     enabled ? kWindowText : controls::kDisabledText);
+                     enabled ? kWindowText : kDisabledText);
 
         // The focus mark rings the text, kept inside the bevel.
         if (controls::hasFocus(hwnd)) {

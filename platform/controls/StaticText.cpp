@@ -113,7 +113,7 @@ void StaticText::paintText(HWND hwnd, PresentationSpace& ps, const RECTL& r, ULO
     const std::string text = controls::windowText(hwnd);
     if (text.empty()) return;
     const text::Font& font = controls::windowFont(hwnd);
-    const Color fg = WinIsWindowEnabled(hwnd) ? kWindowText : controls::kDisabledText;
+    const Color fg = WinIsWindowEnabled(hwnd) ? kWindowText : kDisabledText;
     const ULONG flags = style & kTextFlagsMask;
     if (!(flags & DT_WORDBREAK)) {
         ps.drawText(r, text, flags, font, fg);

@@ -28,21 +28,21 @@ RECTL item(HWND menu, const char* text) {
 
 TEST_F(MenuLook, BarIsPaleGrayWithBlackTextUntilAnItemIsLit) {
     const RECTL calcul = item(bar(), "~Calcul");
-    EXPECT_EQ(screen().pixel(calcul.xLeft + 1, calcul.yBottom + 1), look::kMenuBackground);
-    EXPECT_GT(countColour(calcul, look::kMenuText), 10) << "the text is drawn";
-    EXPECT_EQ(countColour(calcul, look::kHighlight), 0);
+    EXPECT_EQ(screen().pixel(calcul.xLeft + 1, calcul.yBottom + 1), platform::kMenuBackground);
+    EXPECT_GT(countColour(calcul, platform::kMenuText), 10) << "the text is drawn";
+    EXPECT_EQ(countColour(calcul, platform::kSelectionBackground), 0);
 
     key(VK_F10);
-    EXPECT_EQ(screen().pixel(calcul.xLeft + 1, calcul.yBottom + 1), look::kHighlight);
-    EXPECT_GT(countColour(calcul, look::kHighlightText), 10) << "lit text is white";
-    EXPECT_EQ(countColour(item(bar(), "~Termine"), look::kHighlight), 0) << "only one item is lit";
+    EXPECT_EQ(screen().pixel(calcul.xLeft + 1, calcul.yBottom + 1), platform::kSelectionBackground);
+    EXPECT_GT(countColour(calcul, platform::kSelectionText), 10) << "lit text is white";
+    EXPECT_EQ(countColour(item(bar(), "~Termine"), platform::kSelectionBackground), 0) << "only one item is lit";
 
     key(VK_RIGHT);
-    EXPECT_EQ(countColour(calcul, look::kHighlight), 0) << "the old item is drawn plain again";
+    EXPECT_EQ(countColour(calcul, platform::kSelectionBackground), 0) << "the old item is drawn plain again";
     const RECTL termine = item(bar(), "~Termine");
-    EXPECT_EQ(screen().pixel(termine.xLeft + 1, termine.yBottom + 1), look::kHighlight);
+    EXPECT_EQ(screen().pixel(termine.xLeft + 1, termine.yBottom + 1), platform::kSelectionBackground);
     key(VK_ESC);
-    EXPECT_EQ(countColour(termine, look::kHighlight), 0);
+    EXPECT_EQ(countColour(termine, platform::kSelectionBackground), 0);
 }
 
 TEST_F(MenuLook, PullDownHasARaisedEdgeGrayDisabledTextAndALitItem) {
@@ -54,18 +54,18 @@ TEST_F(MenuLook, PullDownHasARaisedEdgeGrayDisabledTextAndALitItem) {
     EXPECT_EQ(screen().pixel(all.xRight - 1, all.yBottom + 5), platform::kEdgeDark) << "right edge dark";
 
     const RECTL hypo = item(popup, "~Hypot\x82nuse");
-    EXPECT_EQ(screen().pixel(hypo.xLeft + 1, hypo.yBottom + 1), look::kHighlight) << "first item lit on opening";
-    EXPECT_GT(countColour(hypo, look::kHighlightText), 10);
+    EXPECT_EQ(screen().pixel(hypo.xLeft + 1, hypo.yBottom + 1), platform::kSelectionBackground) << "first item lit on opening";
+    EXPECT_GT(countColour(hypo, platform::kSelectionText), 10);
 
     const RECTL gray = item(popup, "~Gris\x82");
-    EXPECT_GT(countColour(gray, look::kDisabledText), 10) << "a disabled item is drawn gray";
-    EXPECT_EQ(countColour(gray, look::kMenuText), 0);
+    EXPECT_GT(countColour(gray, platform::kDisabledText), 10) << "a disabled item is drawn gray";
+    EXPECT_EQ(countColour(gray, platform::kMenuText), 0);
 
     const RECTL expo = item(popup, "~Exposant");
-    EXPECT_GT(countColour(expo, look::kMenuText), 10);
+    EXPECT_GT(countColour(expo, platform::kMenuText), 10);
     key(VK_DOWN);
-    EXPECT_EQ(screen().pixel(expo.xLeft + 1, expo.yBottom + 1), look::kHighlight);
-    EXPECT_EQ(countColour(hypo, look::kHighlight), 0);
+    EXPECT_EQ(screen().pixel(expo.xLeft + 1, expo.yBottom + 1), platform::kSelectionBackground);
+    EXPECT_EQ(countColour(hypo, platform::kSelectionBackground), 0);
 }
 
 TEST_F(MenuLook, PullDownOpensUnderItsItemAndAboveEverything) {
