@@ -53,6 +53,10 @@ calcul_pid=$!
 win=$(timeout 10 xdotool search --sync --onlyvisible --pid "$calcul_pid" 2>/dev/null | head -1)
 [[ -n $win ]] || die "no window from $calcul: $(tail -c 300 "$tmp/calcul.err")"
 
+# calcul-session gives desktop positions, y up; the window at its first
+# size shows the desktop at scale 1 on this server, y down.
+desktop_height=480
+
 # Where the trace window's client lies, in the window's pixels (y down). The
 # in-memory twin lays the desktop out by the very same code, so ask it; fall
 # back to the trace window's place in a main frame at the desktop's centre.
@@ -64,7 +68,7 @@ trace_at() {
     fi
     if [[ -n $line ]]; then
         read -r _ _ x y w h _ <<<"$line"
-        echo $((x + w / 2)) $((480 - (y + h / 2)))
+        echo $((x + w / 2)) $((desktop_height - (y + h / 2)))
     else
         echo 478 268
     fi
@@ -80,7 +84,7 @@ aide_at() {
     fi
     if [[ -n $line ]]; then
         read -r _ _ x y w h _ <<<"$line"
-        echo $((x + w / 2)) $((480 - (y + h / 2)))
+        echo $((x + w / 2)) $((desktop_height - (y + h / 2)))
     else
         echo 271 434
     fi
