@@ -82,47 +82,70 @@ check_start 1920x1080 "0, 40, 1920, 1040" 1280 960 320 92 "1920 x 1080 under a 4
 # 2. Resized from outside: the whole desktop, centred, black round it.
 start_x 1600x1200
 start_calcul
+
+# The colour of window pixel (x, y) now, as RRGGBB.
+pixel() {
+    local got
+    got=$(xwd -silent -id "$win" | convert xwd:- -format "%[hex:p{$1,$2}]" info:)
+    echo "${got:0:6}"
+}
+
+# What the window shows against a list of "name x y RRGGBB" checks; prints
+# the first miss. The program redraws on its own time: a busy machine gets
+# a few tries.
+picture_holds() {  # SHOT_NAME CHECK...
+    local shot_name=$1 try c name px py want got miss
+    shift
+    for try in $(seq 15); do
+        xwd -silent -id "$win" | convert xwd:- "$tmp/shot.png"
+        miss=""
+        for c in "$@"; do
+            read -r name px py want <<<"$c"
+            (( px < 0 || py < 0 )) && continue  # no margin on that side
+            got=$(convert "$tmp/shot.png" -format "%[hex:p{$px,$py}]" info:)
+            [[ "${got:0:6}" == "$want" ]] || { miss="$name at ($px, $py) is ${got:0:6}, wanted $want"; break; }
+        done
+        [[ -z $miss ]] && break
+        sleep 0.2
+    done
+    [[ -n $shots && -n $shot_name ]] && cp "$tmp/shot.png" "$shots/$shot_name"
+    [[ -z $miss ]] || { echo "$miss"; return 1; }
+}
+
 # window-size scale origin-x origin-y
 for size in "1000 700 1 180 110" "1400 1000 2 60 20" "700 490 1 30 5"; do
     read -r ww wh k ox oy <<<"$size"
     xdotool windowsize "$win" "$ww" "$wh"
-    sleep 0.7
-    read -r _ _ w h <<<"$(geometry)"
+    for _ in $(seq 20); do
+        read -r _ _ w h <<<"$(geometry)"
+        [[ "$w $h" == "$ww $wh" ]] && break
+        sleep 0.1
+    done
     [[ "$w $h" == "$ww $wh" ]] || { fail "windowsize $ww $wh gave $w x $h"; continue; }
-    shot="$tmp/shot.png"
-    xwd -silent -id "$win" | convert xwd:- "$shot"
-    [[ -n $shots ]] && cp "$shot" "$shots/host-window-${ww}x${wh}.png"
     right=$((ox + 640 * k)) bottom=$((oy + 480 * k))
     # name x y RRGGBB, in window pixels
-    checks=(
-        "desktop-top-left $ox $oy 408080"
-        "left-margin $((ox - 1)) $oy 000000"
-        "top-margin $ox $((oy - 1)) 000000"
-        "desktop-bottom-right $((right - 1)) $((bottom - 1)) 408080"
-        "right-margin $right $((bottom - 1)) 000000"
-        "bottom-margin $((right - 1)) $bottom 000000"
-        "main-title-bar $((ox + 320 * k)) $((oy + 94 * k)) 000080"
-    )
-    for c in "${checks[@]}"; do
-        read -r name px py want <<<"$c"
-        (( px < 0 || py < 0 )) && continue  # no margin on that side
-        got=$(convert "$shot" -format "%[hex:p{$px,$py}]" info:)
-        [[ "${got:0:6}" == "$want" ]] || fail "window $ww x $wh: $name at ($px, $py) is $got, wanted $want"
-    done
+    miss=$(picture_holds "host-window-${ww}x${wh}.png" \
+        "desktop-top-left $ox $oy 408080" \
+        "left-margin $((ox - 1)) $oy 000000" \
+        "top-margin $ox $((oy - 1)) 000000" \
+        "desktop-bottom-right $((right - 1)) $((bottom - 1)) 408080" \
+        "right-margin $right $((bottom - 1)) 000000" \
+        "bottom-margin $((right - 1)) $bottom 000000" \
+        "main-title-bar $((ox + 320 * k)) $((oy + 94 * k)) 000080") || fail "window $ww x $wh: $miss"
 done
 
 # The pointer goes through the same scale and origin: at 2x in a 1400 x 1000
 # window, a click on "Calcul" in the menu bar opens its pull-down over the
 # (white) client.
 xdotool windowsize "$win" 1400 1000
-sleep 0.7
-pixel() { xwd -silent -id "$win" | convert xwd:- -format "%[hex:p{$1,$2}]" info:; }
-under=$(pixel 380 300)
-[[ ${under:0:6} == FFFFFF ]] || fail "the client under the pull-down's place is $under, not white"
+miss=$(picture_holds "" "client 380 300 FFFFFF") || fail "before the click: $miss"
 xdotool mousemove --window "$win" 240 248 click 1
-sleep 0.5
-under=$(pixel 380 300)
-[[ ${under:0:6} != FFFFFF ]] || fail "a click on Calcul in the 2x window opened no pull-down"
+opened=0
+for _ in $(seq 15); do
+    [[ $(pixel 380 300) != FFFFFF ]] && { opened=1; break; }
+    sleep 0.2
+done
+[[ $opened -eq 1 ]] || fail "a click on Calcul in the 2x window opened no pull-down"
 xdotool key Escape Escape
 sleep 0.3
 
