@@ -11,11 +11,11 @@ set -euo pipefail
 
 # FreeType, fontconfig and the fonts only build: the glyphs are baked into the
 # program (tools/bake-glyphs); fc-match finds the font files at configure time.
-run=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fontconfig fonts-liberation)
+run=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fontconfig fonts-liberation)
 # The package test builds the .deb and checks it with lintian.
 test=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xdotool imagemagick x11-utils valgrind locales
   dpkg-dev lintian)
-bench=(x11-apps clang libclang-rt-14-dev libx11-dev libxdamage-dev dpkg-dev libbenchmark-dev valgrind)
+bench=(x11-apps clang libclang-rt-14-dev libxdamage-dev dpkg-dev libbenchmark-dev valgrind)
 # dpkg-shlibdeps (dpkg-dev) reads the package's dependencies.
 package=(dpkg-dev lintian)
 
