@@ -192,7 +192,7 @@ void MenuBar::openPullDown(int index) {
     const POINTL size =
         menulook::pullDownSize(item.submenu, look_ == Look::Bar ? static_cast<LONG>(anchor.width()) : 0);
 
-    RECTL desk{0, 0, 640, 480};
+    RECTL desk{};
     WinQueryWindowRect(HWND_DESKTOP, &desk);
     const LONG x = std::clamp(anchor.xLeft, desk.xLeft, std::max(desk.xLeft, desk.xRight - size.x));
     LONG y = anchor.yBottom - size.y;
