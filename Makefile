@@ -3,10 +3,13 @@
 # make test-asan  the suite under AddressSanitizer + UndefinedBehaviorSanitizer
 # make bench    the benchmarks, as one table
 # make package  a Debian package in build/
+# make web      the page in build-web/ (index.html, calcul.js, calcul.wasm)
+# make serve-web  serves build-web/ on http://127.0.0.1:8080/
+# make test-web the core's tests under node and the page's tests in headless Chromium
 PRESET ?= release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build run test test-asan bench package clean
+.PHONY: deps build run test test-asan bench package clean web serve-web test-web
 
 deps:
 	@bash tools/install-deps.sh
@@ -35,4 +38,23 @@ package: build
 	@cd build && cpack -G DEB
 
 clean:
-	rm -rf build build-debug build-asan build-fuzz
+	rm -rf build build-debug build-asan build-fuzz build-web
+
+# emscripten's tools run under node and need Debian's node modules (acorn),
+# which a node that is not Debian's finds only through NODE_PATH.
+WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+WEB_PORT ?= 8080
+
+web:
+	@bash tools/install-deps.sh --web
+	@$(WEB_ENV) emcmake cmake --preset web >/dev/null
+	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
+
+serve-web: web
+	@echo "Calcul: http://127.0.0.1:$(WEB_PORT)/"
+	@cd build-web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+test-web: web
+	@$(WEB_ENV) ctest --preset web
+	@cd tests/web && npm ci --no-audit --no-fund --silent
+	@cd tests/web && node --test

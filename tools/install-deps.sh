@@ -17,6 +17,11 @@ for option in "$@"; do
     --extra) packages+=(x11-apps clang libclang-rt-14-dev libx11-dev libxdamage-dev dpkg-dev) ;;
     # Only for the Debian package: dpkg-shlibdeps reads its dependencies.
     --package) packages+=(dpkg-dev) ;;
+    # Only for the page: the compiler, GoogleTest's sources, the browser its
+    # tests drive (npm installs puppeteer-core, which fetches no browser).
+    --web)
+      packages+=(emscripten googletest chromium)
+      command -v npm >/dev/null || packages+=(npm) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac
 done
