@@ -9,7 +9,7 @@
 PRESET ?= release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build run test test-asan bench package clean web serve-web test-web
+.PHONY: deps build run test test-asan bench package clean web serve-web test-web bench-web web-test-deps
 
 deps:
 	@bash tools/install-deps.sh
@@ -31,7 +31,8 @@ bench: deps
 	@bash tools/install-deps.sh --extra
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
-	@bash bench/run-all.sh
+	@status=0; bash bench/run-all.sh || status=1; \
+	  $(MAKE) --no-print-directory bench-web || status=1; exit $$status
 
 package: build
 	@bash tools/install-deps.sh --package
@@ -54,7 +55,17 @@ serve-web: web
 	@echo "Calcul: http://127.0.0.1:$(WEB_PORT)/"
 	@cd build-web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
-test-web: web
+# puppeteer-core as package-lock.json pins it; it drives the installed
+# chromium and downloads no browser.
+web-test-deps:
+	@cd tests/web && { [ node_modules/.package-lock.json -nt package-lock.json ] || \
+	  npm ci --prefer-offline --no-audit --no-fund --silent; } >&2
+
+test-web: web web-test-deps
 	@$(WEB_ENV) ctest --preset web
-	@cd tests/web && npm ci --no-audit --no-fund --silent
 	@cd tests/web && node --test
+
+# The page's rows of make bench's table (the build's output goes to stderr).
+bench-web:
+	@$(MAKE) --no-print-directory web web-test-deps >&2
+	@node bench/web/page-bench.mjs

@@ -160,7 +160,8 @@ void WebBackend::present(const Surface& desktop, std::span<const RECTL> dirty) {
     if (desktop.width() != width_ || desktop.height() != height_) {
         width_ = desktop.width();
         height_ = desktop.height();
-        rgba_.assign(static_cast<std::size_t>(width_) * height_ * 4, 0xFF);
+        // Left unset: a new picture is converted and drawn whole at once.
+        rgba_.reset(new std::uint32_t[static_cast<std::size_t>(width_) * height_]);
         const RECTL whole{0, 0, width_, height_};
         present(desktop, std::span<const RECTL>(&whole, 1));
         return;
@@ -175,19 +176,18 @@ void WebBackend::present(const Surface& desktop, std::span<const RECTL> dirty) {
         for (LONG y = y0; y < y1; ++y) {
             const int row = height_ - 1 - static_cast<int>(y);
             const Color* src = desktop.topRow(row) + x0;
-            std::uint8_t* dst = rgba_.data() + (static_cast<std::size_t>(row) * width_ + x0) * 4;
-            for (LONG x = x0; x < x1; ++x, ++src, dst += 4) {
-                dst[0] = static_cast<std::uint8_t>(*src >> 16);
-                dst[1] = static_cast<std::uint8_t>(*src >> 8);
-                dst[2] = static_cast<std::uint8_t>(*src);
-                dst[3] = 0xFF;
+            std::uint32_t* dst = rgba_.get() + static_cast<std::size_t>(row) * width_ + x0;
+            // 0x00RRGGBB to the bytes R, G, B, A of a little-endian word.
+            for (LONG n = x1 - x0; n > 0; --n, ++src, ++dst) {
+                const Color c = *src;
+                *dst = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
             }
         }
-        rects.insert(rects.end(), {static_cast<int>(x0), height_ - static_cast<int>(y1),
-                                   static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)});
+        rects.insert(rects.end(), {static_cast<int>(x0), height_ - static_cast<int>(y1), static_cast<int>(x1 - x0),
+                                   static_cast<int>(y1 - y0)});
     }
     if (rects.empty()) return;
-    calcul_web_present(rgba_.data(), width_, height_, rects.data(), static_cast<int>(rects.size() / 4));
+    calcul_web_present(rgba_.get(), width_, height_, rects.data(), static_cast<int>(rects.size() / 4));
 }
 
 // --- sound ------------------------------------------------------------------

@@ -61,7 +61,7 @@ private:
     InputNormaliser input_;
     // The canvas's picture in the page's byte order (R, G, B, A), kept here
     // so that only changed rectangles are converted and drawn.
-    std::vector<std::uint8_t> rgba_;
+    std::unique_ptr<std::uint32_t[]> rgba_;
     int width_ = 0;
     int height_ = 0;
 };

@@ -65,6 +65,7 @@ export async function launchBrowser({ width = 1300, height = 1000 } = {}) {
     `--window-size=${width},${height}`,
   ];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  if (process.env.CALCUL_CHROMIUM_FLAGS) args.push(...process.env.CALCUL_CHROMIUM_FLAGS.split(" "));
   const browser = await puppeteer.launch({
     executablePath: chromiumPath(),
     headless: true,
