@@ -1,25 +1,47 @@
-# make run      install what is missing, build, start Calcul
-# make test     install what is missing, build, run the whole test suite
+# make run        install what building and running need, build the program alone, start Calcul
+# make test       install what the suite needs, build everything, run the whole test suite
 # make test-asan  the suite under AddressSanitizer + UndefinedBehaviorSanitizer
-# make bench    the benchmarks, as one table
-# make package  a Debian package in build/
-# make web      the page in build-web/ (index.html, calcul.js, calcul.wasm)
+# make bench      the benchmarks, as one table
+# make package    a Debian package in build/, checked by lintian
+# make web        the page in build-web/ (index.html, calcul.js, calcul.wasm)
 # make serve-web  serves build-web/ on http://127.0.0.1:8080/
-# make test-web the core's tests under node and the page's tests in headless Chromium
+# make test-web   the core's tests under node and the page's tests in headless Chromium
 PRESET ?= release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_DIR = $(if $(filter release,$(PRESET)),build,build-$(PRESET))
+# The builds' own make says nothing about the folders it enters.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: deps build run test test-asan bench package clean web serve-web test-web bench-web web-test-deps
+.PHONY: deps-run deps-test deps-bench deps-package display program build run test test-asan bench package clean
+.PHONY: deps-web web serve-web test-web bench-web web-test-deps
 
-deps:
-	@bash tools/install-deps.sh
+# The Debian packages, by group (see tools/install-deps.sh).
+deps-run:
+	@bash tools/install-deps.sh run
+deps-test:
+	@bash tools/install-deps.sh run test
+deps-bench:
+	@bash tools/install-deps.sh run test bench
+deps-package:
+	@bash tools/install-deps.sh run test package
 
-build: deps
-	@cmake --preset $(PRESET) >/dev/null
+# Stops make with one line when no display server answers.
+display:
+	$(eval problem := $(shell bash tools/check-display.sh))$(if $(problem),$(error $(problem)))
+
+# The program alone, silently: the build's output shows only when it fails.
+# A first configure leaves the tests out, as their libraries may be missing.
+program: deps-run
+	@cmake --preset $(PRESET) $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DCALCUL_TESTS=OFF) >/dev/null
+	@out=$$(cmake --build --preset $(PRESET) -j $(JOBS) --target calcul 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
+
+# Everything: the program, its tools, the tests and the benchmarks.
+build: deps-test
+	@cmake --preset $(PRESET) -DCALCUL_TESTS=ON >/dev/null
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
-run: build
-	@./build/calcul
+run: display program
+	@./$(BUILD_DIR)/calcul
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
@@ -27,16 +49,15 @@ test: build
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
-bench: deps
-	@bash tools/install-deps.sh --extra
+bench: deps-bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@status=0; bash bench/run-all.sh || status=1; \
 	  $(MAKE) --no-print-directory bench-web || status=1; exit $$status
 
-package: build
-	@bash tools/install-deps.sh --package
-	@cd build && cpack -G DEB
+package: deps-package build
+	@cd $(BUILD_DIR) && cpack -G DEB
+	@lintian --display-info --fail-on error,warning $(BUILD_DIR)/calcul_*.deb
 
 clean:
 	rm -rf build build-debug build-asan build-fuzz build-web
@@ -46,9 +67,16 @@ clean:
 WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 WEB_PORT ?= 8080
 
-web:
-	@bash tools/install-deps.sh --web
-	@$(WEB_ENV) emcmake cmake --preset web >/dev/null
+deps-web:
+	@bash tools/install-deps.sh run web
+
+# The glyphs come from the native build's baker (a cross build cannot run
+# what it builds): build/generated/BakedGlyphs.cpp.
+web: deps-web
+	@cmake --preset release $(if $(wildcard build/CMakeCache.txt),,-DCALCUL_TESTS=OFF) >/dev/null
+	@out=$$(cmake --build --preset release -j $(JOBS) --target calcul_baked_glyphs 2>&1) || \
+	  { printf '%s\n' "$$out" >&2; exit 1; }
+	@$(WEB_ENV) emcmake cmake --preset web -DCALCUL_BAKED_GLYPHS=$(CURDIR)/build/generated/BakedGlyphs.cpp >/dev/null
 	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
 
 serve-web: web

@@ -1,8 +1,9 @@
 # make package: a Debian package of the program (cpack -G DEB in build/).
 # The programs, the desktop entry and the icon install from their own
-# folders; the manual pages install from here. Dependencies come from the
-# libraries the programs link (dpkg-shlibdeps, from dpkg-dev), plus the font
-# that the program looks up at run time.
+# folders; the manual pages and the package's documents (copyright,
+# changelog, lintian overrides from packaging/) install from here.
+# Dependencies come from the libraries the programs link (dpkg-shlibdeps,
+# from dpkg-dev); the glyphs are baked into the programs, so no font package.
 
 set(CALCUL_MAN_PAGES calcul.1 calcul-session.1)
 set(CALCUL_MAN_OUTPUTS "")
@@ -21,6 +22,20 @@ endforeach()
 add_custom_target(calcul_man_pages ALL DEPENDS ${CALCUL_MAN_OUTPUTS})
 install(FILES ${CALCUL_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# Debian keeps a native package's changelog compressed and its copyright not.
+set(CALCUL_CHANGELOG_GZ ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${CALCUL_CHANGELOG_GZ}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+                   COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${CALCUL_CHANGELOG_GZ}
+                   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+                   COMMENT "Compressing the changelog"
+                   VERBATIM)
+add_custom_target(calcul_changelog ALL DEPENDS ${CALCUL_CHANGELOG_GZ})
+set(CALCUL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/calcul)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CALCUL_CHANGELOG_GZ} DESTINATION ${CALCUL_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME calcul)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME calcul)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -34,14 +49,19 @@ the power Y, in a modal dialog, and draws the triangle in a small window.\n\
 calcul-session runs the same program on an in-memory desktop from a script.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Plain strip keeps the compiler's .comment and the .note sections, which
+# Debian's own packaging removes too; StripPackage.cmake does that in the
+# staging tree, with the strip that the build found.
+set(CPACK_CALCUL_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripPackage.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not a linked library, so dpkg-shlibdeps cannot see it; added to what it finds.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
-# fontconfig is opened at run time, and only when the font files found at
-# build time are missing, so the linked libraries cannot name it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libfontconfig1")
+# The glyphs are baked into the programs, so no font package is needed.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
+
+if(CALCUL_TESTS)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/package ${PROJECT_BINARY_DIR}/tests/package)
+endif()

@@ -1,35 +1,47 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Does nothing when they are all present; uses sudo when not root.
+# Installs the Debian packages that a purpose needs, by group:
+#   run      building and running the program alone (make run)
+#   test     building everything and running the whole suite (make test)
+#   bench    the benchmarks and fuzzing (make bench)
+#   package  the Debian package and its check (make package)
+# Groups add up: make test asks for run and test. With no group it installs
+# run and test. Does nothing when they are all present; uses sudo when not root.
+#   install-deps.sh [GROUP...]
 set -euo pipefail
 
-packages=(
-  g++ cmake make pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fontconfig fonts-liberation fonts-dejavu-core
-  xvfb xdotool imagemagick x11-utils
-  valgrind locales
-)
-for option in "$@"; do
-  case "$option" in
-    # Only for the benchmarks and fuzzing.
-    --extra) packages+=(x11-apps clang libclang-rt-14-dev libx11-dev libxdamage-dev dpkg-dev) ;;
-    # Only for the Debian package: dpkg-shlibdeps reads its dependencies.
-    --package) packages+=(dpkg-dev) ;;
-    # Only for the page: the compiler, GoogleTest's sources, the browser its
-    # tests drive (npm installs puppeteer-core, which fetches no browser).
-    --web)
-      packages+=(emscripten googletest chromium)
+# FreeType, fontconfig and the fonts only build: the glyphs are baked into the
+# program (tools/bake-glyphs); fc-match finds the font files at configure time.
+run=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fontconfig fonts-liberation)
+# The package test builds the .deb and checks it with lintian.
+test=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xdotool imagemagick x11-utils valgrind locales
+  dpkg-dev lintian)
+bench=(x11-apps clang libclang-rt-14-dev libx11-dev libxdamage-dev dpkg-dev libbenchmark-dev valgrind)
+# dpkg-shlibdeps (dpkg-dev) reads the package's dependencies.
+package=(dpkg-dev lintian)
+# The page: the compiler, GoogleTest's sources (the core's tests under node),
+# the browser its tests drive (npm installs puppeteer-core, which fetches no
+# browser). Its glyphs are baked by a native build, so it needs run too.
+web=(emscripten googletest chromium)
+
+[[ $# -eq 0 ]] && set -- run test
+packages=()
+for group in "$@"; do
+  case "${group#--}" in
+    run) packages+=("${run[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    bench | extra) packages+=("${bench[@]}") ;;
+    package) packages+=("${package[@]}") ;;
+    web)
+      packages+=("${web[@]}")
       command -v npm >/dev/null || packages+=(npm) ;;
-    *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown group $group (run, test, bench, package, web)" >&2; exit 2 ;;
   esac
 done
 
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
+    [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
   fi
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0

@@ -1,7 +1,83 @@
 // The narrow interface between the windowing layer and the host: where input
 // comes from, where finished frames go, how a beep sounds and where the
-// clipboard lives. SdlBackend drives a real window; HeadlessBackend keeps the
-// desktop in memory for tests and scripted sessions.
+// clipboard lives. This header is the whole contract: a backend is one class
+// that implements Backend and keeps every rule below, and nothing else.
+// HeadlessBackend keeps the desktop in memory for tests and scripted
+// sessions; SdlBackend drives a real window.
+//
+// What a backend must do:
+//
+//  1. Input, as InputEvent (below). Host events are turned into the neutral
+//     raw events of InputNormaliser, which applies the policy every host
+//     shares (the key table, Shift+Tab, the modifier repeat filter, chords,
+//     code page 850, the pointer's scale, origin, y flip and clamping);
+//     a backend writes only the mapping from its host's codes.
+//     - MouseMove, ButtonDown, ButtonUp: x, y in desktop pixels, origin lower
+//       left. While a button is held the pointer may leave the window, so x
+//       and y can lie outside the desktop; they are clamped to
+//       -32768..32767. `button` is 1 left, 2 right, 3 middle; other buttons
+//       send nothing. `modifiers` holds KC_SHIFT/KC_CTRL/KC_ALT as held.
+//     - KeyDown for every key press the program can use, KeyUp for its
+//       release, both with `modifiers` as held after the change (so the
+//       KeyDown of Shift itself carries KC_SHIFT, its KeyUp does not).
+//       Either a key that types nothing: `vk` is one of VK_BACKSPACE, VK_TAB,
+//       VK_BACKTAB (Tab while Shift is held, at press or release alike),
+//       VK_NEWLINE (main Enter), VK_ENTER (keypad Enter), VK_ESC,
+//       VK_PAGEUP, VK_PAGEDOWN, VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT,
+//       VK_DOWN, VK_INSERT, VK_DELETE, VK_F1 to VK_F10, VK_SHIFT, VK_CTRL,
+//       VK_ALT, and `ch` is 0 (the keypad without Num Lock gives the arrow,
+//       Home/End, PageUp/PageDown, Insert and Delete codes); or a character
+//       key (letters, digits, Space, ASCII punctuation, the keypad's digits
+//       with Num Lock and its + - * / always): `vk` is VK_NONE and `ch` the
+//       key's unshifted character in lower-case ASCII ('c' for C, ' ' for
+//       Space), whatever the modifiers, for chords such as Alt+C and Ctrl+V;
+//       the character typed comes separately as Char. VK_SPACE is never
+//       sent. Held keys repeat as further KeyDowns, except Shift, Ctrl and
+//       Alt, which send one KeyDown until released. Other keys send nothing:
+//       F11, F12, media keys, keys whose character is not ASCII (such as é
+//       on a French layout; what they type still comes as Char).
+//     - Char for each character typed, in code page 850, in the order typed
+//       and after the KeyDown of its key. Characters outside the code page
+//       and control characters are dropped; so is all typed text while Ctrl
+//       or the left Alt is held without AltGr (those presses are chords).
+//     - Quit when the user closes the host window, the host window goes
+//       away by any other means, or the process is asked to end
+//       (SIGINT/SIGTERM). Never an exit, a message or an error on stderr:
+//       the program ends by its own quit path.
+//  2. waitEvents blocks, without polling or waking on a timer, until input
+//     arrives; pollEvents never blocks. Both append; waitEvents returns
+//     false only when no input can ever come again (the session then ends
+//     as if the user had quit). While the backend waits, no thread of the
+//     process runs: whatever a beep opened (a sound device, its thread) is
+//     closed before blocking.
+//  3. present shows the desktop surface; only the dirty rectangles changed
+//     since the previous present (the first present, and any other where
+//     the backend has nothing shown yet, shows all of it). The desktop's
+//     size is the surface's: a backend writes none of its own. The surface
+//     is the session's and outlives the backend; what the host shows again
+//     on its own (an uncovered window) is the last frame presented, never
+//     the surface half painted. A host window shows the whole desktop at
+//     the largest whole scale that fits it, centred (Viewport), with black
+//     round it; the window starts at the largest scale that fits the
+//     screen's usable area.
+//  4. beep plays a square wave of `hz` for `ms` and returns when it has
+//     ended; without a sound device it waits as long, silently. The tones of
+//     one run (beeps called one right after another) together take the sum
+//     of their durations, within a few milliseconds: whatever opening the
+//     device costs is counted against the first tone, and nothing is opened
+//     before the first beep.
+//  5. The clipboard's text is exchanged in code page 850; characters outside
+//     it are dropped.
+//  6. nowMs counts milliseconds since the backend started (virtual time
+//     when headless), wrapping after 2^32.
+//  7. Nothing on stdout or stderr, from the backend or from the host
+//     libraries it probes (a missing display or sound device is an answer,
+//     not an error).
+//
+// Choosing the backend: WinInitialize starts on createDefaultBackend(), which
+// each executable defines once, in an object file of its own (the sources in
+// default/, or a tool's own), linked straight into it; nothing in a library
+// defines it.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +97,10 @@ struct InputEvent {
         MouseMove,
         ButtonDown,
         ButtonUp,
-        KeyDown,   // a key pressed (virtual key and/or the character it makes)
+        KeyDown,  // a key pressed (virtual key and/or the character it makes)
         KeyUp,
-        Char,      // a typed character, already in code page 850
-        Quit,      // the host asked the program to end (window closed)
+        Char,  // a typed character, already in code page 850
+        Quit,  // the host asked the program to end (window closed)
     };
     Kind kind = Kind::MouseMove;
     LONG x = 0;  // desktop pixels, origin lower left (mouse events)
@@ -62,8 +138,8 @@ public:
 };
 
 // The backend that WinInitialize starts with; each executable links exactly
-// one definition. Returns null when the host cannot be reached (no display),
-// and WinInitialize then fails.
+// one definition (see above). Returns null when the host cannot be reached
+// (no display), and WinInitialize then fails.
 std::unique_ptr<Backend> createDefaultBackend();
 
 }  // namespace platform

@@ -16,198 +16,95 @@ namespace platform {
 
 namespace {
 
-constexpr int kDesktopWidth = 640;
-constexpr int kDesktopHeight = 480;
-
 // SDL keeps its state per process; a second backend would share and then
 // tear down the first one's window system.
 bool backendAlive = false;
 
+// Room for what a window manager puts round the window (title bar, borders),
+// so that the window it frames still fits the usable area.
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 48;
+
 // --- input ---------------------------------------------------------------
 
-LONG floorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return static_cast<LONG>(
-        std::clamp<std::int64_t>(q, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
-}
-
-// Mouse positions are packed into 16 bits further on; a pointer dragged far
-// outside the window must not wrap round into the desktop.
-LONG clampShort(std::int64_t v) {
-    return static_cast<LONG>(std::clamp<std::int64_t>(v, -32768, 32767));
-}
-
-POINTL toDesktop(int hostX, int hostY, const SdlBackend::View& view) {
-    const std::int64_t x = floorDiv(hostX, view.scale);
-    const std::int64_t y = std::int64_t{view.desktopHeight} - 1 - floorDiv(hostY, view.scale);
-    return POINTL{clampShort(x), clampShort(y)};
-}
-
-USHORT toKc(std::uint16_t sdlMods) {
-    USHORT kc = 0;
-    if (sdlMods & KMOD_SHIFT) kc |= KC_SHIFT;
-    if (sdlMods & KMOD_CTRL) kc |= KC_CTRL;
-    if (sdlMods & KMOD_ALT) kc |= KC_ALT;
-    return kc;
-}
-
-struct KeyMeaning {
-    USHORT vk = VK_NONE;
-    UCHAR ch = 0;
-};
-
-// The keypad's second meanings, used while Num Lock is off.
-std::optional<USHORT> keypadNavigation(SDL_Keycode sym) {
-    switch (sym) {
-        case SDLK_KP_0:
-            return VK_INSERT;
-        case SDLK_KP_1:
-            return VK_END;
-        case SDLK_KP_2:
-            return VK_DOWN;
-        case SDLK_KP_3:
-            return VK_PAGEDOWN;
-        case SDLK_KP_4:
-            return VK_LEFT;
-        case SDLK_KP_6:
-            return VK_RIGHT;
-        case SDLK_KP_7:
-            return VK_HOME;
-        case SDLK_KP_8:
-            return VK_UP;
-        case SDLK_KP_9:
-            return VK_PAGEUP;
-        case SDLK_KP_PERIOD:
-            return VK_DELETE;
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<UCHAR> keypadCharacter(SDL_Keycode sym) {
-    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return static_cast<UCHAR>('1' + (sym - SDLK_KP_1));
-    switch (sym) {
-        case SDLK_KP_0:
-            return '0';
-        case SDLK_KP_PERIOD:
-            return '.';
-        case SDLK_KP_DIVIDE:
-            return '/';
-        case SDLK_KP_MULTIPLY:
-            return '*';
-        case SDLK_KP_MINUS:
-            return '-';
-        case SDLK_KP_PLUS:
-            return '+';
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<KeyMeaning> meaningOf(SDL_Keycode sym, std::uint16_t mods) {
+std::optional<HostKey> namedKey(SDL_Keycode sym) {
     switch (sym) {
         case SDLK_BACKSPACE:
-            return KeyMeaning{VK_BACKSPACE};
+            return HostKey::Backspace;
         case SDLK_TAB:
-            return KeyMeaning{(mods & KMOD_SHIFT) ? VK_BACKTAB : VK_TAB};
+            return HostKey::Tab;
         case SDLK_RETURN:
-            return KeyMeaning{VK_NEWLINE};
-        case SDLK_KP_ENTER:
-            return KeyMeaning{VK_ENTER};
+            return HostKey::Enter;
         case SDLK_ESCAPE:
-            return KeyMeaning{VK_ESC};
+            return HostKey::Escape;
         case SDLK_PAGEUP:
-            return KeyMeaning{VK_PAGEUP};
+            return HostKey::PageUp;
         case SDLK_PAGEDOWN:
-            return KeyMeaning{VK_PAGEDOWN};
+            return HostKey::PageDown;
         case SDLK_END:
-            return KeyMeaning{VK_END};
+            return HostKey::End;
         case SDLK_HOME:
-            return KeyMeaning{VK_HOME};
+            return HostKey::Home;
         case SDLK_LEFT:
-            return KeyMeaning{VK_LEFT};
+            return HostKey::ArrowLeft;
         case SDLK_UP:
-            return KeyMeaning{VK_UP};
+            return HostKey::ArrowUp;
         case SDLK_RIGHT:
-            return KeyMeaning{VK_RIGHT};
+            return HostKey::ArrowRight;
         case SDLK_DOWN:
-            return KeyMeaning{VK_DOWN};
+            return HostKey::ArrowDown;
         case SDLK_INSERT:
-            return KeyMeaning{VK_INSERT};
+            return HostKey::Insert;
         case SDLK_DELETE:
-            return KeyMeaning{VK_DELETE};
+            return HostKey::Delete;
         case SDLK_LSHIFT:
         case SDLK_RSHIFT:
-            return KeyMeaning{VK_SHIFT};
+            return HostKey::Shift;
         case SDLK_LCTRL:
         case SDLK_RCTRL:
-            return KeyMeaning{VK_CTRL};
+            return HostKey::Control;
         case SDLK_LALT:
         case SDLK_RALT:
-            return KeyMeaning{VK_ALT};
+            return HostKey::Alt;
+        case SDLK_KP_0:
+            return HostKey::Numpad0;
+        case SDLK_KP_PERIOD:
+            return HostKey::NumpadDecimal;
+        case SDLK_KP_DIVIDE:
+            return HostKey::NumpadDivide;
+        case SDLK_KP_MULTIPLY:
+            return HostKey::NumpadMultiply;
+        case SDLK_KP_MINUS:
+            return HostKey::NumpadSubtract;
+        case SDLK_KP_PLUS:
+            return HostKey::NumpadAdd;
+        case SDLK_KP_ENTER:
+            return HostKey::NumpadEnter;
         default:
             break;
     }
-    if (sym >= SDLK_F1 && sym <= SDLK_F10) return KeyMeaning{static_cast<USHORT>(VK_F1 + (sym - SDLK_F1))};
-    const bool numLock = mods & KMOD_NUM;
-    if (!numLock) {
-        if (const auto vk = keypadNavigation(sym)) return KeyMeaning{*vk};
-        if (sym == SDLK_KP_5) return std::nullopt;  // no second meaning
-    }
-    if (const auto ch = keypadCharacter(sym)) return KeyMeaning{VK_NONE, *ch};
-    // Printable keys have their unshifted ASCII character as key code.
-    if (sym >= 0x20 && sym < 0x7F) {
-        const char c = static_cast<char>(sym);
-        return KeyMeaning{VK_NONE, static_cast<UCHAR>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)};
-    }
+    if (sym >= SDLK_F1 && sym <= SDLK_F12)
+        return static_cast<HostKey>(static_cast<int>(HostKey::F1) + (sym - SDLK_F1));
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
+        return static_cast<HostKey>(static_cast<int>(HostKey::Numpad1) + (sym - SDLK_KP_1));
     return std::nullopt;
 }
 
-SdlBackend::Translation translateKey(const SDL_KeyboardEvent& key, std::vector<InputEvent>& out) {
-    const auto meaning = meaningOf(key.keysym.sym, key.keysym.mod);
-    if (!meaning) return SdlBackend::Translation::Ignored;
-    const bool modifierKey = meaning->vk == VK_SHIFT || meaning->vk == VK_CTRL || meaning->vk == VK_ALT;
-    // A held Alt would otherwise enter and leave menu mode over and over.
-    if (key.repeat && modifierKey) return SdlBackend::Translation::Ignored;
-    InputEvent e;
-    e.kind = key.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
-    e.vk = meaning->vk;
-    e.ch = meaning->ch;
-    e.modifiers = toKc(key.keysym.mod);
-    out.push_back(e);
-    return SdlBackend::Translation::Input;
-}
-
-SdlBackend::Translation translateText(const char* utf8, std::uint16_t held, std::vector<InputEvent>& out) {
-    // Hosts differ in whether Ctrl+V or Alt+C also type a character; here
-    // they never do. AltGr (right Alt, or Ctrl+Alt on some hosts) does type.
-    const bool chord = (held & (KMOD_CTRL | KMOD_LALT)) && !(held & (KMOD_RALT | KMOD_MODE));
-    if (chord) return SdlBackend::Translation::Ignored;
-    const std::size_t before = out.size();
-    for (const char c : cp850::fromUtf8(utf8)) {
-        const auto byte = static_cast<UCHAR>(c);
-        if (byte < 0x20 || byte == 0x7F) continue;  // those keys arrive as KeyDown
-        InputEvent e;
-        e.kind = InputEvent::Kind::Char;
-        e.ch = byte;
-        e.modifiers = toKc(held);
-        out.push_back(e);
-    }
-    return out.size() > before ? SdlBackend::Translation::Input : SdlBackend::Translation::Ignored;
-}
-
-std::optional<int> platformButton(Uint8 sdlButton) {
+PointerButton pointerButton(Uint8 sdlButton) {
     switch (sdlButton) {
         case SDL_BUTTON_LEFT:
-            return 1;
+            return PointerButton::Left;
         case SDL_BUTTON_RIGHT:
-            return 2;
+            return PointerButton::Right;
         case SDL_BUTTON_MIDDLE:
-            return 3;
+            return PointerButton::Middle;
         default:
-            return std::nullopt;
+            return PointerButton::Other;
     }
+}
+
+SdlBackend::Translation inputIf(bool appended) {
+    return appended ? SdlBackend::Translation::Input : SdlBackend::Translation::Ignored;
 }
 
 // --- probing the host ----------------------------------------------------
@@ -316,40 +213,64 @@ void writeScaledRow(const Color* src, int count, int scale, const SDL_PixelForma
 
 // --- translation ---------------------------------------------------------------
 
+std::uint16_t SdlBackend::hostModifiers(std::uint16_t sdlMods) {
+    std::uint16_t mods = 0;
+    if (sdlMods & KMOD_SHIFT) mods |= hostmod::kShift;
+    if (sdlMods & KMOD_CTRL) mods |= hostmod::kCtrl;
+    if (sdlMods & KMOD_LALT) mods |= hostmod::kLeftAlt;
+    if (sdlMods & KMOD_RALT) mods |= hostmod::kRightAlt;
+    if (sdlMods & KMOD_MODE) mods |= hostmod::kAltGr;
+    if (sdlMods & KMOD_NUM) mods |= hostmod::kNumLock;
+    return mods;
+}
+
+std::optional<RawKey> SdlBackend::rawKey(const SDL_KeyboardEvent& key) {
+    RawKey raw;
+    raw.down = key.type == SDL_KEYDOWN;
+    raw.repeat = key.repeat != 0;
+    raw.mods = hostModifiers(key.keysym.mod);
+    if (const auto named = namedKey(key.keysym.sym)) {
+        raw.key = *named;
+        return raw;
+    }
+    // Keys that type something have their unshifted character as key code;
+    // the others (media keys and the like) have bit 30 set.
+    const SDL_Keycode sym = key.keysym.sym;
+    if (sym < 0x20 || (sym & SDLK_SCANCODE_MASK) != 0) return std::nullopt;
+    raw.key = HostKey::Character;
+    raw.unshifted = static_cast<char32_t>(sym);
+    return raw;
+}
+
 SdlBackend::Translation SdlBackend::translate(const SDL_Event& event, const View& view,
                                               std::vector<InputEvent>& out) {
     assert(view.scale >= 1 && "the window shows the desktop at least at its own size");
+    InputNormaliser input(
+        Viewport(view.desktopWidth, view.desktopHeight, std::max(view.scale, 1), view.originX, view.originY));
+    input.setHeldModifiers(hostModifiers(view.heldKeyMods));
+    return translateWith(event, input, out);
+}
+
+SdlBackend::Translation SdlBackend::translateWith(const SDL_Event& event, InputNormaliser& input,
+                                                  std::vector<InputEvent>& out) {
     switch (event.type) {
-        case SDL_MOUSEMOTION: {
-            const POINTL p = toDesktop(event.motion.x, event.motion.y, view);
-            InputEvent e;
-            e.kind = InputEvent::Kind::MouseMove;
-            e.x = p.x;
-            e.y = p.y;
-            e.modifiers = toKc(view.heldKeyMods);
-            out.push_back(e);
-            return Translation::Input;
-        }
+        case SDL_MOUSEMOTION:
+            return inputIf(input.pointerMove(event.motion.x, event.motion.y, out));
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            const auto button = platformButton(event.button.button);
-            if (!button) return Translation::Ignored;
-            const POINTL p = toDesktop(event.button.x, event.button.y, view);
-            InputEvent e;
-            e.kind =
-                event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
-            e.x = p.x;
-            e.y = p.y;
-            e.button = *button;
-            e.modifiers = toKc(view.heldKeyMods);
-            out.push_back(e);
-            return Translation::Input;
-        }
+        case SDL_MOUSEBUTTONUP:
+            return inputIf(input.pointerButton(pointerButton(event.button.button),
+                                               event.type == SDL_MOUSEBUTTONDOWN, event.button.x,
+                                               event.button.y, out));
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            return translateKey(event.key, out);
+        case SDL_KEYUP: {
+            // Text events carry no modifiers; they follow their key's event,
+            // whose state is the one that applies, whatever the key.
+            input.setHeldModifiers(hostModifiers(event.key.keysym.mod));
+            const auto raw = rawKey(event.key);
+            return inputIf(raw && input.key(*raw, out));
+        }
         case SDL_TEXTINPUT:
-            return translateText(event.text.text, view.heldKeyMods, out);
+            return inputIf(input.text(event.text.text, out));
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -369,10 +290,6 @@ SdlBackend::Translation SdlBackend::translate(const SDL_Event& event, const View
         default:
             return Translation::Ignored;
     }
-}
-
-int SdlBackend::scaleFor(int usableWidth, int usableHeight) {
-    return std::max(1, std::min(usableWidth / kDesktopWidth, usableHeight / kDesktopHeight));
 }
 
 // --- life ------------------------------------------------------------------------
@@ -399,22 +316,20 @@ std::unique_ptr<Backend> SdlBackend::create() {
         SDL_Quit();
         return nullptr;
     }
-    int scale = 1;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = scaleFor(usable.w, usable.h);
-    // Hidden until the first frame is ready, so it is mapped once, with content.
-    SDL_Window* window = SDL_CreateWindow("Calcul", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          kDesktopWidth * scale, kDesktopHeight * scale, SDL_WINDOW_HIDDEN);
+    // Hidden until the first frame is ready, so it is mapped once, with
+    // content; its size comes from that frame's desktop.
+    SDL_Window* window = SDL_CreateWindow("Calcul", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1, 1,
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         SDL_Quit();
         return nullptr;
     }
     SDL_StartTextInput();
-    return std::unique_ptr<Backend>(new SdlBackend(window, scale, SDL_GetTicks64()));
+    return std::unique_ptr<Backend>(new SdlBackend(window, SDL_GetTicks64()));
 }
 
-SdlBackend::SdlBackend(SDL_Window* window, int scale, std::uint64_t startTicks)
-    : window_(window), scale_(scale), startTicks_(startTicks) {
+SdlBackend::SdlBackend(SDL_Window* window, std::uint64_t startTicks)
+    : window_(window), startTicks_(startTicks) {
     backendAlive = true;
 }
 
@@ -432,11 +347,8 @@ ULONG SdlBackend::nowMs() {
 // --- events ---------------------------------------------------------------------
 
 void SdlBackend::handle(const SDL_Event& event, std::vector<InputEvent>& out) {
-    // Text events carry no modifiers; they follow their key's event, whose
-    // state is the one that applies.
-    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) keyMods_ = event.key.keysym.mod;
-    const View view{scale_, kDesktopHeight, keyMods_};
-    if (translate(event, view, out) == Translation::Redraw && shown_) redraw(event.window.event);
+    if (translateWith(event, input_, out) == Translation::Redraw && shown_)
+        redraw(event.window.event, event.window.data1, event.window.data2);
 }
 
 void SdlBackend::pollEvents(std::vector<InputEvent>& out) {
@@ -457,21 +369,49 @@ bool SdlBackend::waitEvents(std::vector<InputEvent>& out) {
 
 // --- picture ----------------------------------------------------------------------
 
+void SdlBackend::place(int desktopWidth, int desktopHeight) {
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0) display = 0;
+    SDL_Rect usable{0, 0, desktopWidth, desktopHeight};
+    const bool known = SDL_GetDisplayUsableBounds(display, &usable) == 0;
+    const int scale = known ? Viewport::scaleFor(desktopWidth, desktopHeight, usable.w - kFrameAllowanceWidth,
+                                                 usable.h - kFrameAllowanceHeight)
+                            : 1;
+    const int w = desktopWidth * scale;
+    const int h = desktopHeight * scale;
+    SDL_SetWindowMinimumSize(window_, desktopWidth, desktopHeight);
+    SDL_SetWindowSize(window_, w, h);
+    if (known) {
+        // Centred in the usable area, the frame's title bar included.
+        const int x = usable.x + std::max(0, (usable.w - w) / 2);
+        const int y = usable.y + std::max(0, (usable.h - h + kFrameAllowanceHeight / 2) / 2);
+        SDL_SetWindowPosition(window_, x, y);
+    }
+    viewport_ = Viewport(desktopWidth, desktopHeight, scale);
+    input_.setViewport(viewport_);
+}
+
 void SdlBackend::present(const Surface& desktop, std::span<const RECTL> dirty) {
     // The window surface is the only copy of the frame: it keeps the last
     // frame shown, so a changed rectangle is copied once, desktop to window.
     desktop_ = &desktop;
     if (!shown_) {
+        place(desktop.width(), desktop.height());
         SDL_ShowWindow(window_);
         shown_ = true;
+        showWhole();
+        return;
+    }
+    if (desktop.width() != viewport_.desktopWidth() || desktop.height() != viewport_.desktopHeight()) {
         showWhole();
         return;
     }
     show(dirty);
 }
 
-void SdlBackend::redraw(std::uint8_t windowEvent) {
+void SdlBackend::redraw(std::uint8_t windowEvent, int width, int height) {
     if (windowEvent == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        if (width == filledWidth_ && height == filledHeight_) return;
         // A new size gives the window a new, empty surface: only the desktop
         // can fill it. What lies there may be a frame half painted, which the
         // next present completes.
@@ -483,47 +423,68 @@ void SdlBackend::redraw(std::uint8_t windowEvent) {
 }
 
 void SdlBackend::showWhole() {
-    const RECTL whole{0, 0, kDesktopWidth, kDesktopHeight};
-    show(std::span<const RECTL>(&whole, 1));
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (desktop_ == nullptr || target == nullptr) return;
+    viewport_ = Viewport::fit(desktop_->width(), desktop_->height(), target->w, target->h);
+    filledWidth_ = target->w;
+    filledHeight_ = target->h;
+    input_.setViewport(viewport_);
+    // Black round the desktop where the window is larger than it.
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    const RECTL whole{0, 0, desktop_->width(), desktop_->height()};
+    blit(*desktop_, std::span<const RECTL>(&whole, 1), viewport_, *target);
+    SDL_UpdateWindowSurface(window_);
 }
 
 void SdlBackend::show(std::span<const RECTL> rects) {
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (desktop_ == nullptr || target == nullptr) return;
-    const std::vector<SDL_Rect> updated = blit(*desktop_, rects, scale_, *target);
+    const std::vector<SDL_Rect> updated = blit(*desktop_, rects, viewport_, *target);
     if (!updated.empty())
         SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
 }
 
-std::vector<SDL_Rect> SdlBackend::blit(const Surface& frame, std::span<const RECTL> rects, int scale,
-                                       SDL_Surface& target) {
-    assert(scale >= 1 && "the window shows the desktop at least at its own size");
-    const int k = scale;
+std::vector<SDL_Rect> SdlBackend::blit(const Surface& frame, std::span<const RECTL> rects,
+                                       const Viewport& view, SDL_Surface& target) {
+    const int k = view.scale();
     const int bpp = target.format->BytesPerPixel;
-    // What both the frame and the target hold, in desktop pixels.
-    const LONG width = std::min(frame.width(), target.w / k);
-    const LONG height = std::min(frame.height(), target.h / k);
+    // The desktop pixels whose blocks lie wholly in the target: columns and
+    // rows counted from the desktop's top-left corner.
+    auto ceilDiv = [](std::int64_t a, std::int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); };
+    auto floorDiv = [](std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const std::int64_t dh = view.desktopHeight();
+    const std::int64_t colMin = std::max<std::int64_t>(0, ceilDiv(-view.originX(), k));
+    const std::int64_t colMax = std::min<std::int64_t>(
+        {view.desktopWidth(), frame.width(), floorDiv(std::int64_t{target.w} - view.originX(), k)});
+    const std::int64_t rowMin = std::max<std::int64_t>(0, ceilDiv(-view.originY(), k));
+    const std::int64_t rowMax =
+        std::min<std::int64_t>(dh, floorDiv(std::int64_t{target.h} - view.originY(), k));
     std::vector<SDL_Rect> updated;
+    if (colMin >= colMax || rowMin >= rowMax) return updated;
     if (SDL_MUSTLOCK(&target) && SDL_LockSurface(&target) != 0) return updated;
     updated.reserve(rects.size());
     for (const RECTL& r : rects) {
-        const LONG x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, width);
-        const LONG y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, height);
+        // Platform y counts up from the bottom of the desktop, rows down from its top.
+        const std::int64_t x0 = std::max<std::int64_t>(r.xLeft, colMin);
+        const std::int64_t x1 = std::min<std::int64_t>(r.xRight, colMax);
+        const std::int64_t y0 = std::max<std::int64_t>(r.yBottom, dh - rowMax);
+        const std::int64_t y1 = std::min<std::int64_t>({r.yTop, dh - rowMin, frame.height()});
         if (x0 >= x1 || y0 >= y1) continue;
         const int cols = static_cast<int>(x1 - x0);
         const std::size_t hostRowBytes = static_cast<std::size_t>(cols) * k * bpp;
-        // Platform y counts up from the bottom, both pictures' rows down from the top.
-        for (LONG y = y0; y < y1; ++y) {
+        const RECTL clipped{static_cast<LONG>(x0), static_cast<LONG>(y0), static_cast<LONG>(x1),
+                            static_cast<LONG>(y1)};
+        const Viewport::HostRect host = view.toHost(clipped);
+        for (std::int64_t y = y0; y < y1; ++y) {
             const Color* src = frame.topRow(frame.height() - 1 - static_cast<int>(y)) + x0;
-            const std::ptrdiff_t hostRow = static_cast<std::ptrdiff_t>(height - 1 - y) * k;
+            const std::ptrdiff_t hostRow = host.y + static_cast<std::ptrdiff_t>(y1 - 1 - y) * k;
             auto* dst = static_cast<Uint8*>(target.pixels) + hostRow * target.pitch +
-                        static_cast<std::ptrdiff_t>(x0) * k * bpp;
+                        static_cast<std::ptrdiff_t>(host.x) * bpp;
             writeScaledRow(src, cols, k, *target.format, dst);
             for (int s = 1; s < k; ++s)
                 std::memcpy(dst + static_cast<std::ptrdiff_t>(s) * target.pitch, dst, hostRowBytes);
         }
-        updated.push_back(SDL_Rect{static_cast<int>(x0) * k, static_cast<int>(height - y1) * k, cols * k,
-                                   static_cast<int>(y1 - y0) * k});
+        updated.push_back(SDL_Rect{host.x, host.y, host.w, host.h});
     }
     if (SDL_MUSTLOCK(&target)) SDL_UnlockSurface(&target);
     return updated;

@@ -53,7 +53,7 @@ public:
     ULONG nowMs() override;
 
 private:
-    WebBackend() = default;
+    WebBackend();
 
     // Takes the events the page has queued; false when there were none.
     bool drain(std::vector<InputEvent>& out);
@@ -64,6 +64,7 @@ private:
     std::unique_ptr<std::uint32_t[]> rgba_;
     int width_ = 0;
     int height_ = 0;
+    double startMs_;  // the page's clock (ms since navigation) when the backend started
 };
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// Text for the platform's windows: FreeType faces found through fontconfig,
-// code page 850 strings, glyphs rendered once and cached.
+// Text for the platform's windows: faces rendered when the program was built,
+// drawn from code page 850 strings.
 #pragma once
 
 #include <span>
@@ -12,7 +12,7 @@
 namespace platform::text {
 
 struct FontMetrics {
-    int height = 0;        // line height in pixels (ascent + descent)
+    int height = 0;  // line height in pixels (ascent + descent)
     int ascent = 0;
     int descent = 0;
     int averageWidth = 0;  // average character width, for dialog units

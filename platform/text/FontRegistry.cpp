@@ -47,44 +47,37 @@ std::optional<NamedFace> lookUp(std::string_view name) {
     return std::nullopt;
 }
 
+constexpr std::array<BakedGlyph, 256> kNoGlyphs{};
+constexpr BakedFace kNoFace{0, 0, 0, FontMetrics{16, 12, 4, 6}, kNoGlyphs.data(), nullptr};
+
 }  // namespace
 
+FontRegistry::FontRegistry() : fallback_(kNoFace) {
+    const std::span<const BakedFace> faces = bakedFaces();
+    fonts_.reserve(faces.size());
+    for (const BakedFace& face : faces) fonts_.emplace_back(face);
+    system_ = find({FaceFamily::Sans, 0});
+    if (system_ == nullptr) system_ = &fallback_;
+}
+
 FontRegistry& FontRegistry::process() {
-    // The one registry of the process; created on first use, so nothing of
-    // FreeType is touched before text is.
     static FontRegistry registry;
     return registry;
 }
 
-FaceRequest FontRegistry::systemRequest() {
-    FaceRequest request;
-    request.family = FaceFamily::Sans;
-    // Dialog units are a quarter of this width and an eighth of this height,
-    // and the program's layouts were drawn for a 6 × 16 cell.
-    request.cellWidth = 6;
-    request.cellHeight = 16;
-    request.minPixelSize = 9;
-    request.maxPixelSize = 14;
-    request.fallback = FontMetrics{16, 12, 4, 6};
-    return request;
+const BakedFont* FontRegistry::find(FaceKey key) const {
+    for (const BakedFont& font : fonts_) {
+        const BakedFace& face = font.face();
+        if (face.points == key.points && static_cast<FaceFamily>(face.family) == key.family) return &font;
+    }
+    return nullptr;
 }
 
-FaceRequest FontRegistry::sizedRequest(FaceFamily family, int points) {
-    FaceRequest request;
-    request.family = family;
-    request.pixelSize = (points * kDotsPerInch + 36) / 72;
-    const int height = request.pixelSize + request.pixelSize / 4;
-    request.fallback =
-        FontMetrics{height, request.pixelSize, height - request.pixelSize, std::max(1, request.pixelSize / 2)};
-    return request;
-}
-
-const FreeTypeFont& FontRegistry::system() {
-    if (!system_) system_ = std::make_unique<FreeTypeFont>(library_, systemRequest());
+const BakedFont& FontRegistry::system() const {
     return *system_;
 }
 
-const FreeTypeFont& FontRegistry::fromPresParam(std::string_view nameSize) {
+const BakedFont& FontRegistry::fromPresParam(std::string_view nameSize) const {
     const std::optional<FontNameSize> parsed = FontNameSize::parse(nameSize);
     if (!parsed) return system();
     const std::optional<NamedFace> face = lookUp(parsed->name);
@@ -93,9 +86,8 @@ const FreeTypeFont& FontRegistry::fromPresParam(std::string_view nameSize) {
     const FaceFamily family = *face == NamedFace::Serif  ? FaceFamily::Serif
                               : *face == NamedFace::Mono ? FaceFamily::Mono
                                                          : FaceFamily::Sans;
-    std::unique_ptr<FreeTypeFont>& font = sized_[{family, parsed->points}];
-    if (!font) font = std::make_unique<FreeTypeFont>(library_, sizedRequest(family, parsed->points));
-    return *font;
+    const BakedFont* font = find({family, FaceCatalog::nearestBakedPoints(parsed->points)});
+    return font != nullptr ? *font : system();
 }
 
 }  // namespace platform::text

@@ -13,6 +13,7 @@
 using platform::InputEvent;
 using platform::SdlBackend;
 using platform::Surface;
+using platform::Viewport;
 using Kind = InputEvent::Kind;
 using Translation = SdlBackend::Translation;
 
@@ -50,7 +51,10 @@ SDL_Event mouseEvent(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) 
     return e;
 }
 
-std::vector<InputEvent> translated(const SDL_Event& e, SdlBackend::View view = {}) {
+// A 640 × 480 desktop filling the window at scale 1.
+const SdlBackend::View kDesktop{1, 640, 480, 0, 0, 0};
+
+std::vector<InputEvent> translated(const SDL_Event& e, SdlBackend::View view = kDesktop) {
     std::vector<InputEvent> out;
     SdlBackend::translate(e, view, out);
     return out;
@@ -120,13 +124,13 @@ TEST(SdlTranslateKeys, ReleaseMirrorsThePressWithTheModifiersLeft) {
 
 TEST(SdlTranslateKeys, ModifierKeysDoNotRepeatOtherKeysDo) {
     std::vector<InputEvent> out;
-    EXPECT_EQ(SdlBackend::translate(keyEvent(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT, 1), {}, out),
+    EXPECT_EQ(SdlBackend::translate(keyEvent(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT, 1), kDesktop, out),
               Translation::Ignored);
-    EXPECT_EQ(SdlBackend::translate(keyEvent(SDL_KEYDOWN, SDLK_RSHIFT, KMOD_RSHIFT, 1), {}, out),
+    EXPECT_EQ(SdlBackend::translate(keyEvent(SDL_KEYDOWN, SDLK_RSHIFT, KMOD_RSHIFT, 1), kDesktop, out),
               Translation::Ignored);
-    EXPECT_EQ(SdlBackend::translate(keyEvent(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, 1), {}, out),
+    EXPECT_EQ(SdlBackend::translate(keyEvent(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, 1), kDesktop, out),
               Translation::Input);
-    EXPECT_EQ(SdlBackend::translate(keyEvent(SDL_KEYDOWN, SDLK_x, KMOD_NONE, 1), {}, out),
+    EXPECT_EQ(SdlBackend::translate(keyEvent(SDL_KEYDOWN, SDLK_x, KMOD_NONE, 1), kDesktop, out),
               Translation::Input);
     EXPECT_EQ(out.size(), 2u);
 }
@@ -136,7 +140,8 @@ TEST(SdlTranslateKeys, KeysWithoutMeaningSendNothing) {
                                 0xE9 /* é on a French layout */};
     for (const SDL_Keycode sym : keys) {
         std::vector<InputEvent> out;
-        EXPECT_EQ(SdlBackend::translate(keyEvent(SDL_KEYDOWN, sym), {}, out), Translation::Ignored) << sym;
+        EXPECT_EQ(SdlBackend::translate(keyEvent(SDL_KEYDOWN, sym), kDesktop, out), Translation::Ignored)
+            << sym;
         EXPECT_TRUE(out.empty()) << sym;
     }
 }
@@ -185,7 +190,7 @@ TEST(SdlTranslateText, ChordsTypeNothingButAltGrDoes) {
         {KMOD_MODE, true},
     };
     for (const Case& c : cases) {
-        SdlBackend::View view;
+        SdlBackend::View view = kDesktop;
         view.heldKeyMods = c.held;
         const auto out = translated(textEvent("@"), view);
         EXPECT_EQ(out.size(), c.typed ? 1u : 0u) << "mods " << c.held;
@@ -206,7 +211,7 @@ TEST(SdlTranslateMouse, HostPixelsBecomeDesktopPixelsFromTheLowerLeft) {
         {0, 961, 2, 0, -1}, {1000000, -1000000, 1, 32767, 32767},
     };
     for (const Case& c : cases) {
-        SdlBackend::View view;
+        SdlBackend::View view = kDesktop;
         view.scale = c.scale;
         const auto out = translated(mouseEvent(SDL_MOUSEMOTION, c.hostX, c.hostY), view);
         ASSERT_EQ(out.size(), 1u);
@@ -217,7 +222,7 @@ TEST(SdlTranslateMouse, HostPixelsBecomeDesktopPixelsFromTheLowerLeft) {
 }
 
 TEST(SdlTranslateMouse, ButtonsAreNumberedLeftRightMiddle) {
-    SdlBackend::View view;
+    SdlBackend::View view = kDesktop;
     view.heldKeyMods = KMOD_LSHIFT;
     const auto left = translated(mouseEvent(SDL_MOUSEBUTTONDOWN, 10, 470, SDL_BUTTON_LEFT), view);
     ASSERT_EQ(left.size(), 1u);
@@ -239,32 +244,22 @@ TEST(SdlTranslateWindow, ExposureRedrawsAndQuitEnds) {
     exposed.type = SDL_WINDOWEVENT;
     exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
     std::vector<InputEvent> out;
-    EXPECT_EQ(SdlBackend::translate(exposed, {}, out), Translation::Redraw);
+    EXPECT_EQ(SdlBackend::translate(exposed, kDesktop, out), Translation::Redraw);
     EXPECT_TRUE(out.empty());
 
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;
     close.window.event = SDL_WINDOWEVENT_CLOSE;
-    EXPECT_EQ(SdlBackend::translate(close, {}, out), Translation::Ignored) << "SDL_QUIT follows it";
+    EXPECT_EQ(SdlBackend::translate(close, kDesktop, out), Translation::Ignored) << "SDL_QUIT follows it";
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    EXPECT_EQ(SdlBackend::translate(quit, {}, out), Translation::Input);
+    EXPECT_EQ(SdlBackend::translate(quit, kDesktop, out), Translation::Input);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].kind, Kind::Quit);
 }
 
 // --- scale and copying to the window ---------------------------------------------
-
-TEST(SdlScale, LargestWholeFactorThatFitsAtLeastOne) {
-    EXPECT_EQ(SdlBackend::scaleFor(640, 480), 1);
-    EXPECT_EQ(SdlBackend::scaleFor(1024, 768), 1);
-    EXPECT_EQ(SdlBackend::scaleFor(1920, 1040), 2);
-    EXPECT_EQ(SdlBackend::scaleFor(3840, 2100), 4);
-    EXPECT_EQ(SdlBackend::scaleFor(2560, 959), 1) << "height decides";
-    EXPECT_EQ(SdlBackend::scaleFor(500, 300), 1);
-    EXPECT_EQ(SdlBackend::scaleFor(0, 0), 1);
-}
 
 class SdlBlit : public ::testing::TestWithParam<Uint32> {};
 
@@ -279,7 +274,7 @@ TEST_P(SdlBlit, CopiesOnlyTheRectanglesScaledAndFlipped) {
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
 
     const RECTL rects[] = {{0, 0, 1, 1}, {600, 470, 5000, 5000}, {10, 10, 10, 20}};
-    const auto updated = SdlBackend::blit(frame, rects, k, *target);
+    const auto updated = SdlBackend::blit(frame, rects, Viewport(640, 480, k), *target);
 
     auto at = [&](int hx, int hy) {
         Uint32 raw = 0;

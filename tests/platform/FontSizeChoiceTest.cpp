@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "platform/text/FontRegistry.h"
-#include "platform/text/FreeTypeFont.h"
-#include "platform/text/GlyphCache.h"
+#include "tools/bake-glyphs/FreeTypeFont.h"
+#include "tools/bake-glyphs/GlyphCache.h"
 
 namespace {
 

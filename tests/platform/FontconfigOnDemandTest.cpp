@@ -8,9 +8,9 @@
 
 #include "platform/Surface.h"
 #include "platform/text/Font.h"
-#include "platform/text/FontLocator.h"
 #include "platform/text/FontRegistry.h"
-#include "platform/text/FreeTypeFont.h"
+#include "tools/bake-glyphs/FontLocator.h"
+#include "tools/bake-glyphs/FreeTypeFont.h"
 
 namespace {
 

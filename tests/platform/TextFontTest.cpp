@@ -5,10 +5,10 @@
 
 #include "platform/Codepage850.h"
 #include "platform/text/Font.h"
-#include "platform/text/FontLocator.h"
 #include "platform/text/FontNameSize.h"
 #include "platform/text/FontRegistry.h"
-#include "platform/text/FreeTypeFont.h"
+#include "tools/bake-glyphs/FontLocator.h"
+#include "tools/bake-glyphs/FreeTypeFont.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform::text {
+#include "platform/text/FaceRequest.h"
 
-enum class FaceFamily { Sans, Serif, Mono };
+namespace platform::text {
 
 struct FontFile {
     std::string path;

@@ -1,10 +1,11 @@
-# Asks fontconfig at configure time where the preferred faces live and bakes
-# the answers into the font locator, so the program can open its faces
-# without loading fontconfig at start-up. The program still checks that the
-# files open and asks fontconfig itself when they do not.
+# Asks fontconfig at configure time where the preferred faces live and writes
+# the answers into the font locator, so the renderer opens its faces without
+# loading fontconfig. It still checks that the files open and asks
+# fontconfig itself when they do not. The files found are in
+# _calcul_font_files, so that glyphs are baked again when a font changes.
 #
-# Include from platform/CMakeLists.txt after calcul_platform is defined:
-#   include(${CMAKE_CURRENT_SOURCE_DIR}/text/FontFiles.cmake)
+# Included by BakeGlyphs.cmake.
+set(_calcul_font_files "")
 find_program(CALCUL_FC_MATCH fc-match)
 if(CALCUL_FC_MATCH)
   set(_calcul_font_defs "")
@@ -17,6 +18,7 @@ if(CALCUL_FC_MATCH)
                     OUTPUT_VARIABLE file RESULT_VARIABLE rc ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(rc EQUAL 0 AND EXISTS "${file}")
       list(APPEND _calcul_font_defs "CALCUL_FONT_FILE_${key}=\"${file}\"")
+      list(APPEND _calcul_font_files "${file}")
     endif()
   endforeach()
   if(_calcul_font_defs)
@@ -25,8 +27,8 @@ if(CALCUL_FC_MATCH)
   endif()
 endif()
 
-# The run-time name under which the program loads fontconfig when it needs
-# it: the SONAME of the library that find_package(Fontconfig) found.
+# The name under which the renderer loads fontconfig when it needs it: the
+# SONAME of the library that find_package(Fontconfig) found.
 set(_calcul_fc_soname "")
 if(CMAKE_OBJDUMP AND Fontconfig_LIBRARY)
   execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${Fontconfig_LIBRARY}

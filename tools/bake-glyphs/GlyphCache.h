@@ -10,12 +10,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-namespace platform::text {
+#include "platform/text/FaceRequest.h"
 
-enum class RenderMode {
-    Mono,  // hinted, one bit per pixel: crisp, like the screens of the time
-    Gray,  // hinted, anti-aliased coverage blended over what is below
-};
+namespace platform::text {
 
 struct Glyph {
     int advance = 0;  // pixels to the next pen position

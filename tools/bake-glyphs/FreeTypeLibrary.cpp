@@ -1,4 +1,4 @@
-#include "platform/text/FreeTypeLibrary.h"
+#include "tools/bake-glyphs/FreeTypeLibrary.h"
 
 namespace platform::text {
 

@@ -1,4 +1,4 @@
-#include "platform/text/FontLocator.h"
+#include "tools/bake-glyphs/FontLocator.h"
 
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>

@@ -1,4 +1,4 @@
-#include "platform/text/GlyphCache.h"
+#include "tools/bake-glyphs/GlyphCache.h"
 
 #include <algorithm>
 

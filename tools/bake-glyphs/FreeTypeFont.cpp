@@ -1,4 +1,4 @@
-#include "platform/text/FreeTypeFont.h"
+#include "tools/bake-glyphs/FreeTypeFont.h"
 
 #include <algorithm>
 #include <climits>
@@ -108,7 +108,8 @@ ChosenSize chooseSize(FT_Face face, const FaceRequest& request) {
     const int probe = (lo + hi) / 2;
     int estimate = probe;
     if (const auto w = widthAt(probe); w && *w > 0) {
-        estimate = static_cast<int>((static_cast<std::int64_t>(probe) * request.cellWidth * 64 + *w / 2) / *w);
+        estimate =
+            static_cast<int>((static_cast<std::int64_t>(probe) * request.cellWidth * 64 + *w / 2) / *w);
     }
     int chosen = probe;
     int bestError = INT_MAX;
