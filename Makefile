@@ -89,7 +89,10 @@ web-test-deps:
 	@cd tests/web && { [ node_modules/.package-lock.json -nt package-lock.json ] || \
 	  npm ci --prefer-offline --no-audit --no-fund --silent; } >&2
 
+# The page's tests compare its canvas with the native headless runner's picture.
 test-web: web web-test-deps
+	@out=$$(cmake --build --preset release -j $(JOBS) --target calcul-session 2>&1) || \
+	  { printf '%s\n' "$$out" >&2; exit 1; }
 	@$(WEB_ENV) ctest --preset web
 	@cd tests/web && node --test
 

@@ -95,8 +95,11 @@ std::unique_ptr<Backend> WebBackend::create() {
     return std::unique_ptr<Backend>(new WebBackend());
 }
 
+WebBackend::WebBackend() : startMs_(emscripten_get_now()) {}
+
 ULONG WebBackend::nowMs() {
-    return static_cast<ULONG>(emscripten_get_now());
+    // Whole milliseconds, wrapping after 2^32 as the contract's counter does.
+    return static_cast<ULONG>(static_cast<std::uint64_t>(emscripten_get_now() - startMs_));
 }
 
 // --- events ---------------------------------------------------------------
@@ -183,8 +186,8 @@ void WebBackend::present(const Surface& desktop, std::span<const RECTL> dirty) {
                 *dst = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
             }
         }
-        rects.insert(rects.end(), {static_cast<int>(x0), height_ - static_cast<int>(y1), static_cast<int>(x1 - x0),
-                                   static_cast<int>(y1 - y0)});
+        rects.insert(rects.end(), {static_cast<int>(x0), height_ - static_cast<int>(y1),
+                                   static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)});
     }
     if (rects.empty()) return;
     calcul_web_present(rgba_.get(), width_, height_, rects.data(), static_cast<int>(rects.size() / 4));

@@ -71,6 +71,10 @@ describe("a calculation", () => {
     for (let i = 0; i < 3; ++i) await web.press(page, "Tab");
     await web.press(page, "Space");
     await expectTriangle();
+    // Every pixel as the native program shows it after the same keys.
+    const native = await web.nativeShot(["key Alt+C", "key H", 'type "3"', "key Tab", 'type "4"', "key Tab",
+                                         "key Tab", "key Tab", "key Space"]);
+    assert.deepEqual(await web.differences(page, native), { count: 0, first: null });
     await web.press(page, "Escape");
     await web.chord(page, ["Alt", "t"]);
     await web.press(page, "Enter");

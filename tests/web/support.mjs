@@ -2,6 +2,7 @@
 // build-web/, Debian's chromium through puppeteer-core, and the page's
 // desktop read and driven in desktop pixels (origin lower left, y up, as the
 // program's own scripts give them).
+import { spawnSync } from "node:child_process";
 import { createServer } from "node:http";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { existsSync } from "node:fs";
@@ -181,6 +182,51 @@ export async function ended(page) {
     shown: !document.getElementById("ended").hidden,
     text: document.getElementById("ended-text").textContent,
   }));
+}
+
+// The desktop that the native program shows after the same steps: the
+// headless runner (tools/calcul-session, from the native build) given
+// script lines, and its picture of the desktop as PNG bytes.
+export const sessionRunner = resolve(process.env.CALCUL_SESSION || join(here, "..", "..", "build", "calcul-session"));
+export async function nativeShot(lines) {
+  if (!existsSync(sessionRunner)) throw new Error(`no ${sessionRunner}: make test-web builds it`);
+  const dir = await mkdtemp(join(tmpdir(), "calcul-shot-"));
+  try {
+    const file = join(dir, "native.png");
+    const script = [...lines, `shot "${file}"`].join("\n") + "\n";
+    const run = spawnSync(sessionRunner, [], { input: script, cwd: dir, encoding: "utf8" });
+    if (!existsSync(file)) throw new Error(`calcul-session took no picture: ${run.stderr}`);
+    return await readFile(file);
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+
+// The pixels where the canvas differs from a PNG of the desktop, counted,
+// and the first of them (desktop coordinates).
+export async function differences(page, png) {
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + data;
+    await image.decode();
+    const canvas = document.getElementById("screen");
+    const scratch = document.createElement("canvas");
+    scratch.width = canvas.width;
+    scratch.height = canvas.height;
+    const context = scratch.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const want = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const got = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let count = 0;
+    let first = null;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] === got[i] && want[i + 1] === got[i + 1] && want[i + 2] === got[i + 2]) continue;
+      ++count;
+      const n = i / 4;
+      first = first || [n % canvas.width, canvas.height - 1 - Math.floor(n / canvas.width)];
+    }
+    return { count, first };
+  }, png.toString("base64"));
 }
 
 export const black = 0x000000;
