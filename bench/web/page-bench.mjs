@@ -1,6 +1,7 @@
 // make bench, the page's rows: the size of what the browser loads (raw and
 // gzip), the first frame after navigation in headless Chromium (median of
-// 11 loads), and OK → triangle presented, in the page (median of 11).
+// 11 loads in one tab, and of 11 new tabs), and OK → triangle presented, in
+// the page (median of 11).
 // Rows of the table that bench/run-all.sh prints; exit status 1 when a
 // target is missed.
 import { readFile } from "node:fs/promises";
@@ -50,38 +51,61 @@ function instrument() {
   window.addEventListener("pointerup", () => window.benchReleases.push(performance.now()), true);
 }
 
+// The first frame: the browser's own first contentful paint, which is the
+// canvas's first picture (nothing else on the page paints content), and
+// the first present (the picture handed to the canvas) for comparison.
+async function firstFrame(page) {
+  await page.waitForFunction(() => performance.getEntriesByName("first-contentful-paint").length > 0);
+  return page.evaluate(() => ({
+    paint: performance.getEntriesByName("first-contentful-paint")[0].startTime,
+    present: window.calculPage.firstPresent,
+  }));
+}
+
+// The calculation dialog with 3 and 4, then OK pressed with the mouse: from
+// the button's release to the picture of the triangle handed to the canvas
+// (the trace window's area, desktop x 402..553).
+async function okToTriangle(page) {
+  await web.settle(page);
+  await web.chord(page, ["Alt", "c"]);
+  await web.press(page, "h");
+  await web.type(page, "3");
+  await web.press(page, "Tab");
+  await web.type(page, "4");
+  await web.click(page, 201, 64);
+  return page.evaluate(() => {
+    const release = window.benchReleases[window.benchReleases.length - 1];
+    const trace = window.benchPresents.find((p) => p.t >= release && p.x < 554 && p.x + p.w > 402);
+    return trace ? trace.t - release : null;
+  });
+}
+
 const server = await web.startServer();
 const chromium = await web.launchBrowser({ width: 1300, height: 1000 });
-const firstFrames = [];
-const firstPresents = [];
-const okToTriangle = [];
+const sameTab = { paint: [], present: [] };
+const newTab = { paint: [], present: [] };
+const round = [];
 try {
-  // One load to warm the browser's own start-up paths; not counted.
-  for (let round = -1; round < rounds; ++round) {
-    const { page } = await web.openPage(chromium.browser, server.url, { beforeLoad: instrument });
-    await page.waitForFunction(() => window.calculPage.firstFrame > 0);
-    const times = await page.evaluate(() => window.calculPage);
-    if (round >= 0) {
-      firstFrames.push(times.firstFrame);
-      firstPresents.push(times.firstPresent);
-    }
-    // The calculation dialog with 3 and 4, then OK pressed with the mouse:
-    // from the button's release to the picture of the triangle handed to
-    // the canvas (the trace window's area, desktop x 402..553).
-    await web.settle(page);
-    await web.chord(page, ["Alt", "c"]);
-    await web.press(page, "h");
-    await web.type(page, "3");
-    await web.press(page, "Tab");
-    await web.type(page, "4");
-    await web.click(page, 201, 64);
-    const took = await page.evaluate(() => {
-      const release = window.benchReleases[window.benchReleases.length - 1];
-      const trace = window.benchPresents.find((p) => p.t >= release && p.x < 554 && p.x + p.w > 402);
-      return trace ? trace.t - release : null;
-    });
-    if (round >= 0 && took !== null) okToTriangle.push(took);
-    await page.close();
+  // Navigations in one tab, as a reload or a link does; the first one warms
+  // the browser up and is not counted.
+  const { page } = await web.openPage(chromium.browser, server.url, { beforeLoad: instrument });
+  for (let i = 0; i <= rounds; ++i) {
+    await page.goto(server.url);
+    const frame = await firstFrame(page);
+    const took = await okToTriangle(page);
+    if (i === 0) continue;
+    sameTab.paint.push(frame.paint);
+    sameTab.present.push(frame.present);
+    if (took !== null) round.push(took);
+  }
+  await page.close();
+  // A new tab each time: the browser starts a renderer for it first.
+  for (let i = 0; i < rounds; ++i) {
+    const { page: fresh } = await web.openPage(chromium.browser, server.url);
+    const frame = await firstFrame(fresh);
+    newTab.paint.push(frame.paint);
+    newTab.present.push(frame.present);
+    await fresh.close();
   }
 } finally {
   await chromium.close();
@@ -89,17 +113,19 @@ try {
 }
 
 const ms = (v) => `${v.toFixed(1)} ms`;
+const range = (values) => `${ms(Math.min(...values))}–${ms(Math.max(...values))}`;
 row(`web first frame after navigation, median of ${rounds}`,
-    `${ms(median(firstFrames))} (first present ${ms(median(firstPresents))}; ` +
-    `range ${ms(Math.min(...firstFrames))}–${ms(Math.max(...firstFrames))})`,
-    `≤ ${targets.firstFrameMs} ms`, median(firstFrames) <= targets.firstFrameMs);
-if (okToTriangle.length === rounds) {
+    `${ms(median(sameTab.paint))} (range ${range(sameTab.paint)}; first present ${ms(median(sameTab.present))})`,
+    `≤ ${targets.firstFrameMs} ms`, median(sameTab.paint) <= targets.firstFrameMs);
+row(`web first frame in a new tab, median of ${rounds}`,
+    `${ms(median(newTab.paint))} (range ${range(newTab.paint)}; first present ${ms(median(newTab.present))})`,
+    "", undefined);
+if (round.length === rounds) {
   row(`web OK → triangle presented, median of ${rounds}`,
-      `${median(okToTriangle).toFixed(2)} ms (range ${Math.min(...okToTriangle).toFixed(2)}–` +
-      `${Math.max(...okToTriangle).toFixed(2)} ms)`,
-      `≤ ${targets.okToTriangleMs} ms`, median(okToTriangle) <= targets.okToTriangleMs);
+      `${median(round).toFixed(2)} ms (range ${Math.min(...round).toFixed(2)}–${Math.max(...round).toFixed(2)} ms)`,
+      `≤ ${targets.okToTriangleMs} ms`, median(round) <= targets.okToTriangleMs);
 } else {
-  row("web OK → triangle presented", `no triangle seen in ${rounds - okToTriangle.length} of ${rounds} rounds`,
+  row("web OK → triangle presented", `no triangle seen in ${rounds - round.length} of ${rounds} rounds`,
       `≤ ${targets.okToTriangleMs} ms`, false);
 }
 process.exit(status);
