@@ -11,14 +11,21 @@ namespace platform {
 
 // One list, named in full: every program that starts a session gets every
 // class, whatever the linker would otherwise have left out of the archive.
+//
+// A new control is one file pair and one line here. A check box, say, is
+// controls/CheckBox.{h,cpp}: `class CheckBox final : public
+// Control<CheckBox>` with its kClassName ("CheckBox"), its kClassStyle
+// (CS_FOCUSABLE, as it takes the focus when clicked), a constructor taking
+// the window and a handle() that switches to its named handlers; then
+// `builtin<CheckBox>(),` below.
 const std::vector<BuiltinClass>& builtinClasses() {
     static const std::vector<BuiltinClass> classes = {
-        {kTitleBarClassName, &titleBarProcedure, 0},
+        builtin<TitleBar>(),
         {kSysMenuClassName, &sysMenuProcedure, 0},
         {kMenuClassName, &menuProcedure, 0},
-        {"EntryField", &EntryField::procedure, CS_FOCUSABLE},
-        {"Static", &StaticText::procedure, 0},
-        {"Button", &PushButton::procedure, CS_FOCUSABLE},
+        builtin<EntryField>(),
+        builtin<StaticText>(),
+        builtin<PushButton>(),
     };
     return classes;
 }

@@ -261,6 +261,9 @@ inline constexpr LONG QW_BOTTOM = 3;  // bottommost child
 inline constexpr LONG QW_OWNER = 4;
 inline constexpr LONG QW_PARENT = 5;
 
+// WinQueryWindowULong indexes.
+inline constexpr LONG QWL_STYLE = -2;  // the style word (WS_* and the class's own bits)
+
 // Frame control ids.
 inline constexpr ULONG FID_SYSMENU = 0x8002;
 inline constexpr ULONG FID_TITLEBAR = 0x8003;
@@ -329,6 +332,10 @@ BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, POINTL* pptl, LONG cwpt);
 
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
 ULONG WinQueryWindowUShortId(HWND hwnd);  // the window's id
+ULONG WinQueryWindowULong(HWND hwnd, LONG index);  // QWL_STYLE; 0 for a stale handle or another index
+HAB WinQueryAnchorBlock(HWND hwnd);  // the anchor block of the session the window lives in; 0 when none
+// Writes at most cchMax-1 characters of the class name and a zero; returns how many.
+LONG WinQueryClassName(HWND hwnd, LONG cchMax, PSZ pch);
 LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PSZ pchBuffer);  // writes at most cch-1 chars + zero
 LONG WinQueryWindowTextLength(HWND hwnd);
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);

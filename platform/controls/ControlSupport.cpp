@@ -1,17 +1,14 @@
 #include "platform/controls/ControlSupport.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "platform/Introspection.h"
-#include "platform/Session.h"
 #include "platform/WindowExtra.h"
 
 namespace platform::controls {
 
 ULONG windowStyle(HWND hwnd) {
-    Session* session = Session::current();
-    const Window* w = session ? session->find(hwnd) : nullptr;
-    return w ? w->style : 0;
+    return WinQueryWindowULong(hwnd, QWL_STYLE);
 }
 
 std::string windowText(HWND hwnd) {
@@ -26,6 +23,12 @@ const text::Font& windowFont(HWND hwnd) {
     return text::Font::fromPresParam(presParam(hwnd, PP_FONTNAMESIZE));
 }
 
+Rect windowRect(HWND hwnd) {
+    RECTL r{};
+    WinQueryWindowRect(hwnd, &r);
+    return r;
+}
+
 HWND notifyTarget(HWND hwnd) {
     const HWND owner = WinQueryWindow(hwnd, QW_OWNER);
     return owner != NULLHANDLE ? owner : WinQueryWindow(hwnd, QW_PARENT);
@@ -36,7 +39,22 @@ bool hasFocus(HWND hwnd) {
 }
 
 bool isClass(HWND hwnd, std::string_view className) {
-    return introspect::className(hwnd) == className;
+    // One byte more than the name asked for, so a longer name cannot match.
+    std::vector<char> buffer(className.size() + 2, '\0');
+    const LONG n = WinQueryClassName(hwnd, static_cast<LONG>(buffer.size()), buffer.data());
+    return std::string_view(buffer.data(), static_cast<std::size_t>(std::max<LONG>(n, 0))) == className;
+}
+
+HWND topLevelOf(HWND hwnd) {
+    if (hwnd == HWND_DESKTOP || !WinIsWindow(0, hwnd)) return NULLHANDLE;
+    for (HWND parent = WinQueryWindow(hwnd, QW_PARENT); parent != HWND_DESKTOP && parent != NULLHANDLE;
+         parent = WinQueryWindow(hwnd, QW_PARENT))
+        hwnd = parent;
+    return hwnd;
+}
+
+bool sessionRunning() {
+    return WinQueryAnchorBlock(HWND_DESKTOP) != 0;
 }
 
 void postButtonCommand(HWND button, bool byMouse) {
@@ -45,8 +63,12 @@ void postButtonCommand(HWND button, bool byMouse) {
                MPFROM2SHORT(CMDSRC_PUSHBUTTON, byMouse ? TRUE : FALSE));
 }
 
-void dottedRect(PresentationSpace& ps, const RECTL& r, Color c) {
-    if (r.xRight - r.xLeft < 1 || r.yTop - r.yBottom < 1) return;
+POINTL pointFrom(MPARAM mp1) {
+    return {static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
+}
+
+void dottedRect(PresentationSpace& ps, const Rect& r, Color c) {
+    if (r.width() < 1 || r.height() < 1) return;
     const LONG right = r.xRight - 1, top = r.yTop - 1;
     for (LONG x = r.xLeft; x <= right; x += 2) {
         ps.line({x, r.yBottom}, {x, r.yBottom}, c);
@@ -56,18 +78,6 @@ void dottedRect(PresentationSpace& ps, const RECTL& r, Color c) {
         ps.line({r.xLeft, y}, {r.xLeft, y}, c);
         ps.line({right, y}, {right, y}, c);
     }
-}
-
-RECTL insetRect(const RECTL& r, LONG dx, LONG dy) {
-    RECTL out{r.xLeft + dx, r.yBottom + dy, r.xRight - dx, r.yTop - dy};
-    // An inset larger than the rectangle leaves an empty one, not a turned-over one.
-    if (out.xRight < out.xLeft) out.xRight = out.xLeft;
-    if (out.yTop < out.yBottom) out.yTop = out.yBottom;
-    return out;
-}
-
-bool pointInRect(const RECTL& r, LONG x, LONG y) {
-    return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
 }
 
 char lowerCp850(char c) {

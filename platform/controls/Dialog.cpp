@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "platform/Frame.h"
-#include "platform/Session.h"
 #include "platform/controls/ControlSupport.h"
 #include "platform/controls/DialogNavigation.h"
 #include "platform/controls/EntryField.h"
@@ -21,18 +20,21 @@ Dialog* Dialog::innermost_ = nullptr;
 
 namespace {
 
+// Positions beyond this are clamped by the window manager anyway.
+constexpr std::int64_t kMaxCoordinate = 32767;
+
 LONG clampToLong(std::int64_t v) {
-    return static_cast<LONG>(std::clamp<std::int64_t>(v, -Session::kMaxCoordinate, Session::kMaxCoordinate));
+    return static_cast<LONG>(std::clamp<std::int64_t>(v, -kMaxCoordinate, kMaxCoordinate));
 }
 
 const char* classFor(DialogItemKind kind) {
     switch (kind) {
         case DialogItemKind::EntryField:
-            return EntryField::className();
+            return EntryField::kClassName;
         case DialogItemKind::Static:
-            return StaticText::className();
+            return StaticText::kClassName;
         case DialogItemKind::PushButton:
-            return PushButton::className();
+            return PushButton::kClassName;
         case DialogItemKind::Frame:
             return nullptr;
     }
@@ -66,33 +68,22 @@ RECTL Dialog::itemRect(const DialogItemTemplate& item) {
 }
 
 HWND Dialog::createFrame(HWND parent, HWND owner, const DialogItemTemplate& frame, const RECTL& rect) {
-    Session* s = Session::current();
-    if (!s) return NULLHANDLE;
     ULONG style = frame.style & ~WS_VISIBLE;
     if (frame.frameFlags & FCF_DLGBORDER) style |= FS_DLGBORDER;
     if (frame.frameFlags & FCF_BORDER) style |= FS_BORDER;
 
-    CreateParams fp;
-    fp.parent = parent == NULLHANDLE ? HWND_DESKTOP : parent;
-    fp.className = Frame::kClassName;
-    fp.text = frame.text;
-    fp.style = style;
-    fp.x = rect.xLeft;
-    fp.y = rect.yBottom;
-    fp.cx = rect.xRight - rect.xLeft;
-    fp.cy = rect.yTop - rect.yBottom;
-    fp.owner = owner;
-    fp.id = frame.id;
-    fp.presParams =
-        frame.presParams.empty() ? nullptr : const_cast<std::vector<PresParam>*>(&frame.presParams);
-    const HWND hwnd = s->createWindow(fp);
+    const HWND hwnd = WinCreateWindow(
+        parent == NULLHANDLE ? HWND_DESKTOP : parent, Frame::kClassName, frame.text.c_str(), style,
+        rect.xLeft, rect.yBottom, rect.xRight - rect.xLeft, rect.yTop - rect.yBottom, owner, HWND_TOP,
+        frame.id, nullptr,
+        frame.presParams.empty() ? nullptr : const_cast<std::vector<PresParam>*>(&frame.presParams));
     if (!hwnd) return NULLHANDLE;
     setWindowExtra(hwnd, std::make_unique<FrameExtra>(frame.frameFlags));
 
     // Dialog templates name no menu.
     Frame::createControls(hwnd, frame.frameFlags & ~FCF_MENU, frame.text, 0);
     Frame::layout(hwnd);
-    return s->find(hwnd) ? hwnd : NULLHANDLE;
+    return WinIsWindow(0, hwnd) ? hwnd : NULLHANDLE;
 }
 
 std::optional<Dialog::Built> Dialog::build(HWND parent, HWND owner, PFNWP procedure,
@@ -154,10 +145,13 @@ void Dialog::dismiss(ULONG result) {
 }
 
 MRESULT Dialog::frameProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Session* s = Session::current();
-    const WindowClass* frameClass = s ? s->findClass(Frame::kClassName) : nullptr;
-    if (!frameClass || !frameClass->procedure) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    return frameClass->procedure(hwnd, msg, mp1, mp2);
+    return Frame::procedure(hwnd, msg, mp1, mp2);
+}
+
+MRESULT Dialog::onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    const Dialog* d = find(hwnd);
+    if (d && DialogNavigation::onChar(hwnd, d->items(), mp1, mp2)) return MRFROMLONG(TRUE);
+    return frameProcedure(hwnd, WM_CHAR, mp1, mp2);
 }
 
 ULONG Dialog::run(PVOID createParams, ULONG onQuit) {
@@ -167,21 +161,22 @@ ULONG Dialog::run(PVOID createParams, ULONG onQuit) {
     const bool tookFocus =
         LONGFROMMR(WinSendMsg(frame_, WM_INITDLG, MPFROMHWND(firstFocus), createParams)) != 0;
 
-    Session* s = Session::current();
-    if (!s || !s->find(frame_)) return dismissed_ ? result_ : DID_ERROR;
-    const HAB hab = s->hab();
+    const HAB hab = WinQueryAnchorBlock(frame_);
+    if (!hab) return dismissed_ ? result_ : DID_ERROR;
 
     // The owner's frame takes no input while the dialog runs; one that was
     // disabled already (by an outer dialog) stays as it was.
-    HWND ownerFrame = owner_ != HWND_DESKTOP ? s->topLevelOf(owner_) : NULLHANDLE;
-    if (ownerFrame == s->topLevelOf(frame_)) ownerFrame = NULLHANDLE;
-    const Window* ow = s->find(ownerFrame);
-    const bool disabledOwner = ow && !ow->disabled();
+    const HWND dialogFrame = controls::topLevelOf(frame_);
+    HWND ownerFrame = owner_ != HWND_DESKTOP ? controls::topLevelOf(owner_) : NULLHANDLE;
+    if (ownerFrame == dialogFrame) ownerFrame = NULLHANDLE;
+    const bool disabledOwner = ownerFrame != NULLHANDLE && WinIsWindowEnabled(ownerFrame);
     if (disabledOwner) WinEnableWindow(ownerFrame, FALSE);
 
     if (!dismissed_) {
         WinSetWindowPos(frame_, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
-        if (s->topLevelOf(frame_) == frame_ && s->active() != frame_) s->activate(frame_);
+        // Once more when a procedure answering the activation handed it on.
+        if (dialogFrame == frame_ && WinQueryActiveWindow(HWND_DESKTOP) != frame_)
+            WinSetWindowPos(frame_, NULLHANDLE, 0, 0, 0, 0, SWP_ACTIVATE);
         if (!tookFocus) WinSetFocus(HWND_DESKTOP, firstFocus != NULLHANDLE ? firstFocus : frame_);
     }
 
@@ -216,7 +211,7 @@ using platform::Dialog;
 
 ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE, ULONG idDlg,
                 PVOID pCreateParams) {
-    if (!platform::Session::current()) return DID_ERROR;
+    if (!platform::controls::sessionRunning()) return DID_ERROR;
     const platform::DialogTemplate* t = platform::ResourceRegistry::instance().dialog(idDlg);
     if (!t) return DID_ERROR;
     std::optional<Dialog::Built> built = Dialog::build(hwndParent, hwndOwner, pfnDlgProc, *t);
@@ -242,13 +237,9 @@ MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_CLOSE:
             WinDismissDlg(hwnd, DID_CANCEL);
             return MRFROMLONG(0);
-        case WM_CHAR: {
-            Dialog* d = Dialog::find(hwnd);
-            if (d && platform::DialogNavigation::onChar(hwnd, d->items(), mp1, mp2)) return MRFROMLONG(TRUE);
-            break;
-        }
+        case WM_CHAR:
+            return Dialog::onChar(hwnd, mp1, mp2);
         default:
-            break;
+            return Dialog::frameProcedure(hwnd, msg, mp1, mp2);
     }
-    return Dialog::frameProcedure(hwnd, msg, mp1, mp2);
 }

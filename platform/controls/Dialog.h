@@ -65,6 +65,8 @@ public:
     // The frame class's own procedure, which gets what WinDefDlgProc does
     // not handle.
     static MRESULT frameProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+    // WinDefDlgProc's WM_CHAR: the dialog keyboard, else the frame's.
+    static MRESULT onChar(HWND hwnd, MPARAM mp1, MPARAM mp2);
 
 private:
     HWND frame_;

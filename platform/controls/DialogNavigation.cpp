@@ -23,10 +23,10 @@ bool has(HWND h, ULONG bits) {
 }
 
 bool isButton(HWND h) {
-    return controls::isClass(h, PushButton::className());
+    return controls::isClass(h, PushButton::kClassName);
 }
 bool isEntryField(HWND h) {
-    return controls::isClass(h, EntryField::className());
+    return controls::isClass(h, EntryField::kClassName);
 }
 
 void focus(HWND h) {
@@ -39,8 +39,7 @@ void focus(HWND h) {
 // first tab stop can be found while the dialog is still hidden.
 bool DialogNavigation::canFocus(HWND item) {
     const ULONG style = controls::windowStyle(item);
-    return (style & WS_VISIBLE) && !(style & WS_DISABLED) &&
-           !controls::isClass(item, StaticText::className());
+    return (style & WS_VISIBLE) && !(style & WS_DISABLED) && !controls::isClass(item, StaticText::kClassName);
 }
 
 HWND DialogNavigation::nextTabStop(std::span<const HWND> items, HWND from, bool backwards) {
@@ -98,7 +97,7 @@ bool DialogNavigation::onMnemonic(std::span<const HWND> items, char letter) {
         // A label's letter leads to the item it labels: the next one that
         // can take the focus.
         const ULONG style = controls::windowStyle(item);
-        if (controls::isClass(item, StaticText::className()) && (style & SS_KINDMASK) == SS_TEXT &&
+        if (controls::isClass(item, StaticText::kClassName) && (style & SS_KINDMASK) == SS_TEXT &&
             (style & DT_MNEMONIC)) {
             for (std::size_t j = i + 1; j < items.size(); ++j) {
                 if (canFocus(items[j])) {

@@ -5,7 +5,8 @@
 // The cursor does not blink: blinking needs a timer, and the program must
 // not wake up while the user does nothing. It is a steady bar in insert mode
 // and a bar under the character in overtype mode, shown while the field has
-// the focus and is not read-only.
+// the focus, read-only or not (a read-only field still moves it and selects
+// from it).
 //
 // ES_MARGIN puts a border half a character wide and a quarter high round the
 // rectangle the creator asked for. Whoever creates such a field makes the
@@ -16,13 +17,19 @@
 #include <cstddef>
 
 #include "platform/Platform.h"
+#include "platform/PresentationSpace.h"
+#include "platform/Rect.h"
 #include "platform/WindowExtra.h"
+#include "platform/controls/Control.h"
 #include "platform/controls/EntryFieldEditor.h"
 
 namespace platform {
 
-class EntryField final : public WindowExtra {
+class EntryField final : public Control<EntryField> {
 public:
+    static constexpr const char* kClassName = "EntryField";
+    static constexpr ULONG kClassStyle = CS_FOCUSABLE;
+
     // Half the 6-pixel character width across, a quarter of its 16-pixel
     // height up and down.
     static constexpr LONG kMarginX = 3;
@@ -30,8 +37,8 @@ public:
     // Between the edge of the text area and the first character.
     static constexpr LONG kTextPad = 2;
 
-    static const char* className();
-    static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+    explicit EntryField(HWND hwnd);
+    MRESULT handle(ULONG msg, MPARAM mp1, MPARAM mp2);
 
     // The window rectangle for a field asked to cover `asked` (in its
     // parent): grown by the margin when the style has ES_MARGIN.
@@ -43,27 +50,29 @@ public:
     static std::size_t firstVisible(HWND hwnd);
 
 private:
-    static EntryField* state(HWND hwnd);
-    static void onCreate(HWND hwnd);
-    static void onTextSet(HWND hwnd);
-    static bool onChar(HWND hwnd, MPARAM mp1, MPARAM mp2);
-    static bool onControlChord(HWND hwnd, char letter);
-    static void onButtonDown(HWND hwnd, MPARAM mp1);
-    static void onMouseMove(HWND hwnd, MPARAM mp1);
-    static void onButtonUp(HWND hwnd);
-    static void paint(HWND hwnd);
+    MRESULT onPaint();
+    MRESULT onSetWindowParams(ULONG msg, MPARAM mp1, MPARAM mp2);
+    MRESULT onChar(MPARAM mp1, MPARAM mp2);
+    bool onKey(USHORT vk, bool shift, bool ctrl);
+    bool onControlChord(char letter);
+    MRESULT onButtonDown(MPARAM mp1);
+    MRESULT onDoubleClick();
+    MRESULT onMouseMove(MPARAM mp1, MPARAM mp2);
+    MRESULT onButtonUp(MPARAM mp1, MPARAM mp2);
+    MRESULT onSetFocus(MPARAM mp1, MPARAM mp2);
 
     void copy() const;
     bool cut();
     bool paste();
     // After an edit: the new text into the window table, then a repaint.
-    void commit(HWND hwnd);
+    void commit();
     // After any change of cursor or text: scrolled to show the cursor.
-    void refresh(HWND hwnd);
-    void scrollToCursor(HWND hwnd);
-    std::size_t positionAt(HWND hwnd, LONG x) const;
-    RECTL textArea(HWND hwnd) const;
-    LONG textOrigin(HWND hwnd) const;  // x of the text's first character, window coordinates
+    void refresh();
+    void scrollToCursor();
+    std::size_t positionAt(LONG x) const;
+    Rect textArea() const;
+    LONG textOrigin() const;  // x of the text's first character, window coordinates
+    void paintCursor(PresentationSpace& ps, LONG x, LONG lineBottom, const Rect& area) const;
 
     EntryFieldEditor editor_;
     ULONG style_ = 0;

@@ -88,16 +88,19 @@ bool EntryFieldEditor::deleteForward() {
     return true;
 }
 
+// Only as much of `text` is read as can go in: a paste of any size costs
+// no more than one of a few characters, past the control characters before
+// the first ones kept.
 bool EntryFieldEditor::paste(std::string_view text) {
     if (readOnly_) return false;
-    std::string clean;
-    clean.reserve(text.size());
-    std::copy_if(text.begin(), text.end(), std::back_inserter(clean), acceptable);
-
     const std::size_t kept = text_.size() - (selectionEnd() - selectionStart());
     const std::size_t ceiling = std::max(limit_, text_.size());
     const std::size_t room = ceiling > kept ? ceiling - kept : 0;
-    if (clean.size() > room) clean.resize(room);
+
+    std::string clean;
+    clean.reserve(std::min(room, text.size()));
+    for (std::size_t i = 0; i < text.size() && clean.size() < room; ++i)
+        if (acceptable(text[i])) clean.push_back(text[i]);
     if (clean.empty()) return false;
 
     eraseSelection();

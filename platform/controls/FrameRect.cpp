@@ -4,7 +4,7 @@
 
 namespace platform {
 
-void FrameRect::paint(PresentationSpace& ps, const RECTL& r) {
+void FrameRect::paint(PresentationSpace& ps, const Rect& r) {
     ps.frameRect(r, kWindowText);
 }
 

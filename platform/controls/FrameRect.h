@@ -4,12 +4,13 @@
 
 #include "platform/Platform.h"
 #include "platform/PresentationSpace.h"
+#include "platform/Rect.h"
 
 namespace platform {
 
 class FrameRect {
 public:
-    static void paint(PresentationSpace& ps, const RECTL& r);
+    static void paint(PresentationSpace& ps, const Rect& r);
 };
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-void IconStatic::paint(PresentationSpace& ps, const RECTL& r, ULONG iconId) {
+void IconStatic::paint(PresentationSpace& ps, const Rect& r, ULONG iconId) {
     ps.fillRect(r, kDialogBackground);
     // Looked up at every paint: the registry may grow and move its icons.
     if (const IconTemplate* icon = ResourceRegistry::instance().icon(iconId))

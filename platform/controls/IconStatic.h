@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 #include "platform/PresentationSpace.h"
+#include "platform/Rect.h"
 #include "platform/Resources.h"
 
 namespace platform {
@@ -14,7 +15,7 @@ public:
     static constexpr LONG kSize = IconTemplate::kSize;
 
     // Nothing but the background for an id that names no icon.
-    static void paint(PresentationSpace& ps, const RECTL& r, ULONG iconId);
+    static void paint(PresentationSpace& ps, const Rect& r, ULONG iconId);
 };
 
 }  // namespace platform

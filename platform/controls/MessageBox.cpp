@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/Frame.h"
-#include "platform/Session.h"
 #include "platform/controls/ControlSupport.h"
 #include "platform/controls/Dialog.h"
 #include "platform/controls/IconStatic.h"
@@ -85,7 +84,9 @@ IconTemplate MessageBox::questionIcon() {
 
 ULONG MessageBox::show(HWND parent, HWND owner, std::string_view text, std::string_view caption, ULONG id,
                        ULONG style) {
-    if (!Session::current()) return MBID_ERROR;
+    if (!controls::sessionRunning()) return MBID_ERROR;
+    const Rect desktop = controls::windowRect(HWND_DESKTOP);
+    const LONG desktopWidth = desktop.xRight - desktop.xLeft, desktopHeight = desktop.yTop - desktop.yBottom;
     const text::Font& font = text::Font::system();
     const bool withIcon = (style & MB_ICONQUESTION) != 0;
     if (withIcon) ensureIconRegistered();
@@ -108,11 +109,11 @@ ULONG MessageBox::show(HWND parent, HWND owner, std::string_view text, std::stri
     const LONG iconPart = withIcon ? IconStatic::kSize + kPad : 0;
     const LONG innerWidth =
         std::max({iconPart + textWidth, buttonsWidth, font.textWidth(caption) + 2 * kPad});
-    const LONG cx = std::min<LONG>(innerWidth + 2 * kPad + 2 * border, Session::kDesktopWidth);
+    const LONG cx = std::min<LONG>(innerWidth + 2 * kPad + 2 * border, desktopWidth);
 
     const LONG fixedHeight = 2 * border + Frame::kTitleBarHeight + 3 * kPad + kButtonHeight;
     // A text too long for the desktop is cut; the static clips what is left.
-    const LONG maxTextHeight = std::max<LONG>(Session::kDesktopHeight - fixedHeight, lineHeight);
+    const LONG maxTextHeight = std::max<LONG>(desktopHeight - fixedHeight, lineHeight);
     const LONG textHeight = std::min<LONG>(
         lineHeight * static_cast<LONG>(std::min<std::size_t>(lines.size(), 1000)), maxTextHeight);
     const LONG contentHeight = std::max(textHeight, withIcon ? IconStatic::kSize : 0);
@@ -125,8 +126,8 @@ ULONG MessageBox::show(HWND parent, HWND owner, std::string_view text, std::stri
     frame.text.assign(caption);
     frame.style = WS_CLIPSIBLINGS | WS_SAVEBITS;
     frame.frameFlags = FCF_TITLEBAR | FCF_DLGBORDER;
-    const LONG x = std::max<LONG>((Session::kDesktopWidth - cx) / 2, 0);
-    const LONG y = std::max<LONG>((Session::kDesktopHeight - cy) / 2, 0);
+    const LONG x = std::max<LONG>((desktopWidth - cx) / 2, 0);
+    const LONG y = std::max<LONG>((desktopHeight - cy) / 2, 0);
     const HWND hwnd = Dialog::createFrame(parent, owner, frame, {x, y, x + cx, y + cy});
     if (!hwnd) return MBID_ERROR;
     WinSubclassWindow(hwnd, &MessageBox::procedure);
@@ -137,13 +138,13 @@ ULONG MessageBox::show(HWND parent, HWND owner, std::string_view text, std::stri
     const LONG left = border + kPad;
     if (withIcon) {
         const LONG iconY = contentBottom + (contentHeight - IconStatic::kSize) / 2;
-        if (const HWND h = WinCreateWindow(hwnd, StaticText::className(), "", WS_VISIBLE | WS_GROUP | SS_ICON,
+        if (const HWND h = WinCreateWindow(hwnd, StaticText::kClassName, "", WS_VISIBLE | WS_GROUP | SS_ICON,
                                            left, iconY, IconStatic::kSize, IconStatic::kSize, hwnd, HWND_TOP,
                                            kQuestionIconId, nullptr, nullptr))
             items.push_back(h);
     }
     const std::string textCopy(text);
-    if (const HWND h = WinCreateWindow(hwnd, StaticText::className(), textCopy.c_str(),
+    if (const HWND h = WinCreateWindow(hwnd, StaticText::kClassName, textCopy.c_str(),
                                        WS_VISIBLE | WS_GROUP | SS_TEXT | DT_WORDBREAK, left + iconPart,
                                        contentBottom + (contentHeight - textHeight) / 2, textWidth,
                                        textHeight, hwnd, HWND_TOP, kNoId, nullptr, nullptr))
@@ -155,7 +156,7 @@ ULONG MessageBox::show(HWND parent, HWND owner, std::string_view text, std::stri
         const ULONG buttonStyle =
             WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == 0 ? (WS_GROUP | BS_DEFAULT) : 0);
         if (const HWND h =
-                WinCreateWindow(hwnd, PushButton::className(), buttons[i].text, buttonStyle, buttonX, buttonY,
+                WinCreateWindow(hwnd, PushButton::kClassName, buttons[i].text, buttonStyle, buttonX, buttonY,
                                 buttonWidth, kButtonHeight, hwnd, HWND_TOP, buttons[i].id, nullptr, nullptr))
             items.push_back(h);
         buttonX += buttonWidth + kButtonGap;
@@ -165,23 +166,32 @@ ULONG MessageBox::show(HWND parent, HWND owner, std::string_view text, std::stri
     return dialog.run(nullptr, MBID_ERROR);
 }
 
-// A box with no cancel button can only be answered: Esc and Close do nothing.
 MRESULT MessageBox::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    const bool canCancel = WinWindowFromID(hwnd, MBID_CANCEL) != NULLHANDLE;
     switch (msg) {
-        case WM_CHAR: {
-            const USHORT flags = SHORT1FROMMP(mp1);
-            const bool esc = (flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP) && SHORT2FROMMP(mp2) == VK_ESC;
-            if (esc && !canCancel) return MRFROMLONG(TRUE);
-            break;
-        }
+        case WM_CHAR:
+            return onChar(hwnd, mp1, mp2);
         case WM_CLOSE:
-            if (!canCancel) return MRFROMLONG(0);
-            break;
+            return onClose(hwnd, mp1, mp2);
         default:
-            break;
+            return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
-    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+// A box with no cancel button can only be answered: Esc and Close do nothing.
+bool MessageBox::canCancel(HWND hwnd) {
+    return WinWindowFromID(hwnd, MBID_CANCEL) != NULLHANDLE;
+}
+
+MRESULT MessageBox::onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    const USHORT flags = SHORT1FROMMP(mp1);
+    const bool esc = (flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP) && SHORT2FROMMP(mp2) == VK_ESC;
+    if (esc && !canCancel(hwnd)) return MRFROMLONG(TRUE);
+    return WinDefDlgProc(hwnd, WM_CHAR, mp1, mp2);
+}
+
+MRESULT MessageBox::onClose(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    if (!canCancel(hwnd)) return MRFROMLONG(0);
+    return WinDefDlgProc(hwnd, WM_CLOSE, mp1, mp2);
 }
 
 }  // namespace platform

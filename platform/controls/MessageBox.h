@@ -29,6 +29,11 @@ public:
     static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
     static IconTemplate questionIcon();
+
+private:
+    static bool canCancel(HWND hwnd);
+    static MRESULT onChar(HWND hwnd, MPARAM mp1, MPARAM mp2);
+    static MRESULT onClose(HWND hwnd, MPARAM mp1, MPARAM mp2);
 };
 
 }  // namespace platform

@@ -5,26 +5,29 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/WindowExtra.h"
+#include "platform/controls/Control.h"
 
 namespace platform {
 
-class PushButton final : public WindowExtra {
+class PushButton final : public Control<PushButton> {
 public:
-    static const char* className();
-    static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+    static constexpr const char* kClassName = "Button";
+    static constexpr ULONG kClassStyle = CS_FOCUSABLE;
+
+    explicit PushButton(HWND hwnd) : Control(hwnd) {}
+    MRESULT handle(ULONG msg, MPARAM mp1, MPARAM mp2);
 
     // Sends the button's command as a click does (from the keyboard).
     static void click(HWND hwnd);
 
 private:
-    static PushButton* state(HWND hwnd);  // null for a stale handle
-    static bool tracking(HWND hwnd);
-    static void onButtonDown(HWND hwnd, MPARAM mp1);
-    static void onMouseMove(HWND hwnd, MPARAM mp1);
-    static void onButtonUp(HWND hwnd, MPARAM mp1);
-    static bool onChar(HWND hwnd, MPARAM mp1, MPARAM mp2);
-    static void paint(HWND hwnd);
+    MRESULT onPaint();
+    MRESULT onButtonDown();
+    MRESULT onMouseMove(MPARAM mp1, MPARAM mp2);
+    MRESULT onButtonUp(MPARAM mp1, MPARAM mp2);
+    MRESULT onChar(MPARAM mp1, MPARAM mp2);
+
+    bool over(POINTL p) const;
 
     bool tracking_ = false;  // the mouse went down on it and is captured
     bool pressed_ = false;   // drawn pushed in: tracking and over it

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/PaintScope.h"
 #include "platform/Palette.h"
 #include "platform/PresentationSpace.h"
 #include "platform/WindowExtra.h"
@@ -53,10 +54,6 @@ void wrapParagraph(std::string_view paragraph, const text::Font& font, LONG widt
 
 }  // namespace
 
-const char* StaticText::className() {
-    return "Static";
-}
-
 std::vector<std::string> StaticText::wrap(std::string_view cp850, const text::Font& font, LONG width) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
@@ -72,48 +69,44 @@ std::vector<std::string> StaticText::wrap(std::string_view cp850, const text::Fo
     return lines;
 }
 
-MRESULT StaticText::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT StaticText::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_PAINT:
-            paint(hwnd);
-            return MRFROMLONG(0);
+            return onPaint();
         case WM_SETWINDOWPARAMS:
         case WM_ENABLE:
-            WinInvalidateRect(hwnd, nullptr, FALSE);
-            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+            return onLookChanged(msg, mp1, mp2);
         default:
-            return WinDefWindowProc(hwnd, msg, mp1, mp2);
+            return defaultProcedure(msg, mp1, mp2);
     }
 }
 
-void StaticText::paint(HWND hwnd) {
-    RECTL update{};
-    const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &update);
-    if (PresentationSpace* ps = PresentationSpace::fromHandle(hps)) {
-        RECTL r{};
-        WinQueryWindowRect(hwnd, &r);
-        const ULONG style = controls::windowStyle(hwnd);
-        switch (style & SS_KINDMASK) {
-            case SS_FGNDFRAME:
-                FrameRect::paint(*ps, r);
-                break;
-            case SS_ICON:
-                IconStatic::paint(*ps, r, WinQueryWindowUShortId(hwnd));
-                break;
-            default:
-                paintText(hwnd, *ps, r, style);
-                break;
-        }
+// The kind in the style picks the painter.
+MRESULT StaticText::onPaint() {
+    PaintScope paint(hwnd());
+    if (!paint) return MRFROMLONG(0);
+    const Rect r = paint.windowRect();
+    const ULONG style = controls::windowStyle(hwnd());
+    switch (style & SS_KINDMASK) {
+        case SS_FGNDFRAME:
+            FrameRect::paint(paint.ps(), r);
+            break;
+        case SS_ICON:
+            IconStatic::paint(paint.ps(), r, WinQueryWindowUShortId(hwnd()));
+            break;
+        default:
+            paintText(paint.ps(), r, style);
+            break;
     }
-    WinEndPaint(hps);
+    return MRFROMLONG(0);
 }
 
-void StaticText::paintText(HWND hwnd, PresentationSpace& ps, const RECTL& r, ULONG style) {
+void StaticText::paintText(PresentationSpace& ps, const Rect& r, ULONG style) const {
     ps.fillRect(r, kDialogBackground);
-    const std::string text = controls::windowText(hwnd);
+    const std::string text = controls::windowText(hwnd());
     if (text.empty()) return;
-    const text::Font& font = controls::windowFont(hwnd);
-    const Color fg = WinIsWindowEnabled(hwnd) ? kWindowText : kDisabledText;
+    const text::Font& font = controls::windowFont(hwnd());
+    const Color fg = WinIsWindowEnabled(hwnd()) ? kWindowText : kDisabledText;
     const ULONG flags = style & kTextFlagsMask;
     if (!(flags & DT_WORDBREAK)) {
         ps.drawText(r, text, flags, font, fg);

@@ -1,6 +1,7 @@
 // The "Static" class: text (SS_TEXT), frame rectangles (SS_FGNDFRAME) and
 // icons (SS_ICON). One class name for the three, as templates name them; the
-// kind in the style picks who paints. Statics never take the focus.
+// kind in the style picks who paints (FrameRect and IconStatic paint the
+// other two kinds). Statics never take the focus.
 #pragma once
 
 #include <string>
@@ -9,14 +10,18 @@
 
 #include "platform/Platform.h"
 #include "platform/PresentationSpace.h"
+#include "platform/Rect.h"
+#include "platform/controls/Control.h"
 #include "platform/text/Font.h"
 
 namespace platform {
 
-class StaticText {
+class StaticText final : public Control<StaticText> {
 public:
-    static const char* className();
-    static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+    static constexpr const char* kClassName = "Static";
+
+    explicit StaticText(HWND hwnd) : Control(hwnd) {}
+    MRESULT handle(ULONG msg, MPARAM mp1, MPARAM mp2);
 
     // Lines of `cp850` broken at spaces (and at line breaks) so that each
     // fits `width` pixels; a word wider than that is cut where it no longer
@@ -24,8 +29,8 @@ public:
     static std::vector<std::string> wrap(std::string_view cp850, const text::Font& font, LONG width);
 
 private:
-    static void paint(HWND hwnd);
-    static void paintText(HWND hwnd, PresentationSpace& ps, const RECTL& r, ULONG style);
+    MRESULT onPaint();
+    void paintText(PresentationSpace& ps, const Rect& r, ULONG style) const;
 };
 
 }  // namespace platform

@@ -1,78 +1,52 @@
 #include "platform/controls/TitleBar.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
+#include "platform/PaintScope.h"
 #include "platform/Palette.h"
 #include "platform/PresentationSpace.h"
+#include "platform/controls/ControlSupport.h"
 #include "platform/text/Font.h"
 
 namespace platform {
 
-namespace {
-
-POINTL pointFrom(MPARAM mp1) {
-    return {static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1))};
-}
-
-std::string windowText(HWND hwnd) {
-    const LONG length = WinQueryWindowTextLength(hwnd);
-    if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const LONG got = WinQueryWindowText(hwnd, length + 1, text.data());
-    text.resize(static_cast<std::size_t>(std::max<LONG>(got, 0)));
-    return text;
-}
-
-
-}  // namespace
-
-MRESULT titleBarProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    switch (msg) {
-    case WM_CREATE:
-        setWindowExtra(hwnd, std::make_unique<TitleBar>(hwnd));
-        return nullptr;
-    default:
-        if (auto* bar = windowExtraAs<TitleBar>(hwnd)) return bar->handle(msg, mp1, mp2);
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    }
-}
-
 MRESULT TitleBar::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_PAINT:
-        return onPaint();
-    case WM_BUTTON1DOWN:
-        return onButtonDown(mp1);
-    case WM_MOUSEMOVE:
-        return onMouseMove(mp1, mp2);
-    case WM_BUTTON1UP:
-        return onButtonUp();
-    case WM_CHAR:
-        return onChar(mp1, mp2);
-    case WM_SETFOCUS:
-        return onSetFocus(mp2);
-    case WM_SETWINDOWPARAMS:
-    case WM_SIZE:
-        WinInvalidateRect(hwnd_, nullptr, FALSE);
-        return WinDefWindowProc(hwnd_, msg, mp1, mp2);
-    case TBM_SETHILITE:
-        return onSetHilite(mp1);
-    case TBM_KEYBOARDMOVE:
-        return onKeyboardMove();
-    case WM_DESTROY:
-        if (WinQueryCapture(HWND_DESKTOP) == hwnd_) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-        return nullptr;
-    default:
-        return WinDefWindowProc(hwnd_, msg, mp1, mp2);
+        case WM_PAINT:
+            return onPaint();
+        case WM_BUTTON1DOWN:
+            return onButtonDown(mp1);
+        case WM_MOUSEMOVE:
+            return onMouseMove(mp1, mp2);
+        case WM_BUTTON1UP:
+            return onButtonUp();
+        case WM_CHAR:
+            return onChar(mp1, mp2);
+        case WM_SETFOCUS:
+            return onSetFocus(mp2);
+        case WM_SETWINDOWPARAMS:
+        case WM_SIZE:
+            return onLookChanged(msg, mp1, mp2);
+        case TBM_KEYBOARDMOVE:
+            return onKeyboardMove();
+        case WM_DESTROY:
+            return onDestroy();
+        default:
+            return defaultProcedure(msg, mp1, mp2);
     }
 }
 
-HWND TitleBar::frame() const { return WinQueryWindow(hwnd_, QW_PARENT); }
+MRESULT TitleBar::onDestroy() {
+    if (WinQueryCapture(HWND_DESKTOP) == hwnd()) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    return MRFROMLONG(0);
+}
+
+HWND TitleBar::frame() const {
+    return WinQueryWindow(hwnd(), QW_PARENT);
+}
 
 bool TitleBar::isActive() const {
-    if (hilite_ >= 0) return hilite_ != 0;
     const HWND f = frame();
     return f != NULLHANDLE && WinQueryActiveWindow(HWND_DESKTOP) == f;
 }
@@ -87,13 +61,11 @@ POINTL TitleBar::frameOrigin() const {
 void TitleBar::moveFrameTo(POINTL origin) {
     const HWND f = frame();
     const HWND parent = WinQueryWindow(f, QW_PARENT);
-    RECTL area{0, 0, 640, 480};
-    WinQueryWindowRect(parent, &area);
+    const Rect area = controls::windowRect(parent);
     // Where the title bar sits inside the frame.
     POINTL bar{0, 0};
-    WinMapWindowPoints(hwnd_, f, &bar, 1);
-    RECTL own{};
-    WinQueryWindowRect(hwnd_, &own);
+    WinMapWindowPoints(hwnd(), f, &bar, 1);
+    const Rect own = controls::windowRect(hwnd());
     const LONG w = own.xRight - own.xLeft, h = own.yTop - own.yBottom;
 
     // Across, some of the title bar stays on the desktop; up and down, all
@@ -109,39 +81,35 @@ void TitleBar::moveFrameTo(POINTL origin) {
 }
 
 MRESULT TitleBar::onPaint() {
-    RECTL update{};
-    const HPS hps = WinBeginPaint(hwnd_, NULLHANDLE, &update);
-    if (PresentationSpace* ps = PresentationSpace::fromHandle(hps)) {
-        RECTL all{};
-        WinQueryWindowRect(hwnd_, &all);
-        const bool active = isActive();
-        ps->fillRect(all, active ? kActiveTitle : kInactiveTitle);
-        ps->drawText(all, windowText(hwnd_), DT_CENTER | DT_VCENTER, text::Font::system(),
-                     active ? kActiveTitleText : kInactiveTitleText);
-    }
-    WinEndPaint(hps);
-    return nullptr;
+    PaintScope paint(hwnd());
+    if (!paint) return MRFROMLONG(0);
+    const Rect all = paint.windowRect();
+    const bool active = isActive();
+    paint.ps().fillRect(all, active ? kActiveTitle : kInactiveTitle);
+    paint.ps().drawText(all, controls::windowText(hwnd()), DT_CENTER | DT_VCENTER, text::Font::system(),
+                        active ? kActiveTitleText : kInactiveTitleText);
+    return MRFROMLONG(0);
 }
 
 MRESULT TitleBar::onButtonDown(MPARAM mp1) {
     const HWND f = frame();
     if (f == NULLHANDLE || !WinIsWindowEnabled(f)) return nullptr;
     if (keyboardMove_) endKeyboardMove(true);
-    POINTL p = pointFrom(mp1);
-    WinMapWindowPoints(hwnd_, HWND_DESKTOP, &p, 1);
+    POINTL p = controls::pointFrom(mp1);
+    WinMapWindowPoints(hwnd(), HWND_DESKTOP, &p, 1);
     dragging_ = true;
     dragStart_ = p;
     dragFrameOrigin_ = frameOrigin();
-    WinSetCapture(HWND_DESKTOP, hwnd_);
+    WinSetCapture(HWND_DESKTOP, hwnd());
     return MRFROMLONG(TRUE);
 }
 
 MRESULT TitleBar::onMouseMove(MPARAM mp1, MPARAM mp2) {
-    if (!dragging_) return WinDefWindowProc(hwnd_, WM_MOUSEMOVE, mp1, mp2);
+    if (!dragging_) return defaultProcedure(WM_MOUSEMOVE, mp1, mp2);
     // The pointer is read against where the title bar is now, since every
     // step of the drag moves the title bar too.
-    POINTL p = pointFrom(mp1);
-    WinMapWindowPoints(hwnd_, HWND_DESKTOP, &p, 1);
+    POINTL p = controls::pointFrom(mp1);
+    WinMapWindowPoints(hwnd(), HWND_DESKTOP, &p, 1);
     moveFrameTo({dragFrameOrigin_.x + p.x - dragStart_.x, dragFrameOrigin_.y + p.y - dragStart_.y});
     return MRFROMLONG(TRUE);
 }
@@ -149,14 +117,7 @@ MRESULT TitleBar::onMouseMove(MPARAM mp1, MPARAM mp2) {
 MRESULT TitleBar::onButtonUp() {
     if (!dragging_) return nullptr;
     dragging_ = false;
-    if (WinQueryCapture(HWND_DESKTOP) == hwnd_) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-    return MRFROMLONG(TRUE);
-}
-
-MRESULT TitleBar::onSetHilite(MPARAM mp1) {
-    const int next = LONGFROMMP(mp1) ? 1 : 0;
-    if (next != hilite_) WinInvalidateRect(hwnd_, nullptr, FALSE);
-    hilite_ = next;
+    if (WinQueryCapture(HWND_DESKTOP) == hwnd()) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     return MRFROMLONG(TRUE);
 }
 
@@ -166,8 +127,8 @@ MRESULT TitleBar::onKeyboardMove() {
     keyboardMove_ = true;
     moveStartOrigin_ = frameOrigin();
     const HWND focus = WinQueryFocus(HWND_DESKTOP);
-    savedFocus_ = focus == hwnd_ ? NULLHANDLE : focus;
-    WinSetFocus(HWND_DESKTOP, hwnd_);
+    savedFocus_ = focus == hwnd() ? NULLHANDLE : focus;
+    WinSetFocus(HWND_DESKTOP, hwnd());
     return MRFROMLONG(TRUE);
 }
 
@@ -177,38 +138,38 @@ void TitleBar::endKeyboardMove(bool keep) {
     if (!keep) moveFrameTo(moveStartOrigin_);
     const HWND saved = savedFocus_;
     savedFocus_ = NULLHANDLE;
-    if (WinQueryFocus(HWND_DESKTOP) != hwnd_) return;
+    if (WinQueryFocus(HWND_DESKTOP) != hwnd()) return;
     const HWND f = frame();
     const HWND client = WinWindowFromID(f, FID_CLIENT);
     WinSetFocus(HWND_DESKTOP, WinIsWindow(0, saved) ? saved : client ? client : f);
 }
 
 MRESULT TitleBar::onChar(MPARAM mp1, MPARAM mp2) {
-    if (!keyboardMove_) return WinDefWindowProc(hwnd_, WM_CHAR, mp1, mp2);
+    if (!keyboardMove_) return defaultProcedure(WM_CHAR, mp1, mp2);
     if (SHORT1FROMMP(mp1) & KC_KEYUP) return MRFROMLONG(TRUE);
     const POINTL at = frameOrigin();
     switch (SHORT2FROMMP(mp2)) {
-    case VK_LEFT:
-        moveFrameTo({at.x - kKeyboardMoveStep, at.y});
-        break;
-    case VK_RIGHT:
-        moveFrameTo({at.x + kKeyboardMoveStep, at.y});
-        break;
-    case VK_UP:
-        moveFrameTo({at.x, at.y + kKeyboardMoveStep});
-        break;
-    case VK_DOWN:
-        moveFrameTo({at.x, at.y - kKeyboardMoveStep});
-        break;
-    case VK_NEWLINE:
-    case VK_ENTER:
-        endKeyboardMove(true);
-        break;
-    case VK_ESC:
-        endKeyboardMove(false);
-        break;
-    default:
-        break;
+        case VK_LEFT:
+            moveFrameTo({at.x - kKeyboardMoveStep, at.y});
+            break;
+        case VK_RIGHT:
+            moveFrameTo({at.x + kKeyboardMoveStep, at.y});
+            break;
+        case VK_UP:
+            moveFrameTo({at.x, at.y + kKeyboardMoveStep});
+            break;
+        case VK_DOWN:
+            moveFrameTo({at.x, at.y - kKeyboardMoveStep});
+            break;
+        case VK_NEWLINE:
+        case VK_ENTER:
+            endKeyboardMove(true);
+            break;
+        case VK_ESC:
+            endKeyboardMove(false);
+            break;
+        default:
+            break;
     }
     return MRFROMLONG(TRUE);
 }

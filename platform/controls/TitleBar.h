@@ -5,15 +5,10 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/WindowExtra.h"
+#include "platform/controls/Control.h"
 
 namespace platform {
 
-inline constexpr const char* kTitleBarClassName = "TitleBar";
-
-// mp1 TRUE to draw as active, FALSE as inactive; without it the title bar
-// follows WinQueryActiveWindow when it paints.
-inline constexpr ULONG TBM_SETHILITE = 0x01E3;
 // Starts moving the frame with the keyboard: arrows move, Enter keeps the
 // new place, Esc puts the frame back.
 inline constexpr ULONG TBM_KEYBOARDMOVE = 0x01E4;
@@ -23,10 +18,11 @@ inline constexpr LONG kKeyboardMoveStep = 8;
 // This much of the title bar always stays on the desktop across.
 inline constexpr LONG kTitleMinVisible = 32;
 
-class TitleBar final : public WindowExtra {
+class TitleBar final : public Control<TitleBar> {
 public:
-    explicit TitleBar(HWND hwnd) : hwnd_(hwnd) {}
+    static constexpr const char* kClassName = "TitleBar";
 
+    explicit TitleBar(HWND hwnd) : Control(hwnd) {}
     MRESULT handle(ULONG msg, MPARAM mp1, MPARAM mp2);
 
     bool dragging() const { return dragging_; }
@@ -39,8 +35,8 @@ private:
     MRESULT onButtonUp();
     MRESULT onChar(MPARAM mp1, MPARAM mp2);
     MRESULT onSetFocus(MPARAM mp2);
-    MRESULT onSetHilite(MPARAM mp1);
     MRESULT onKeyboardMove();
+    MRESULT onDestroy();
 
     bool isActive() const;
     HWND frame() const;
@@ -50,8 +46,6 @@ private:
     void moveFrameTo(POINTL origin);
     void endKeyboardMove(bool keep);
 
-    HWND hwnd_;
-    int hilite_ = -1;  // -1: follow the active window
     bool dragging_ = false;
     POINTL dragStart_{};        // pointer, desktop coordinates
     POINTL dragFrameOrigin_{};  // frame, in its parent
@@ -59,7 +53,5 @@ private:
     POINTL moveStartOrigin_{};
     HWND savedFocus_ = NULLHANDLE;
 };
-
-MRESULT titleBarProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 }  // namespace platform

@@ -81,9 +81,9 @@ void registerTemplates() {
     withDefault.frame = dialogItem(DialogItemKind::Frame, 1, "", 10, 10, 200, 80, 0x80000080);
     withDefault.items = {
         dialogItem(DialogItemKind::EntryField, 300, "", 10, 60, 100, 12,
-             WS_VISIBLE | WS_GROUP | WS_TABSTOP | ES_MARGIN),
+                   WS_VISIBLE | WS_GROUP | WS_TABSTOP | ES_MARGIN),
         dialogItem(DialogItemKind::PushButton, 301, "Un", 10, 10, 40, 14,
-             WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFAULT),
+                   WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFAULT),
         dialogItem(DialogItemKind::PushButton, 302, "Deux", 60, 10, 40, 14, WS_VISIBLE),
         dialogItem(DialogItemKind::PushButton, 303, "~Trois", 110, 10, 40, 14, WS_VISIBLE),
     };

@@ -2,6 +2,10 @@
 // erasing, selecting and pasting do to text, cursor and selection.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 
 #include "platform/controls/EntryFieldEditor.h"
@@ -134,6 +138,25 @@ TEST(EntryFieldEditor, ControlCharactersAreRefusedAndDroppedFromPastes) {
               "\x82"
               "123");
     EXPECT_FALSE(e.paste("\r\n")) << "nothing left to paste";
+}
+
+// A paste reads no further into the pasted text than it needs: here the
+// text runs on into memory that may not be read at all, so a paste that
+// looked at all of it (as one of many megabytes would be) stops the test.
+TEST(EntryFieldEditor, PasteReadsOnlyWhatFits) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t reserved = 64 * page;
+    void* area = mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    ASSERT_EQ(mprotect(area, page, PROT_READ | PROT_WRITE), 0);
+    char* text = static_cast<char*>(area);
+    std::memset(text, '7', page);
+    std::memcpy(text, "\r\n12", 4);
+
+    EntryFieldEditor e = editorWith("", 0);
+    EXPECT_TRUE(e.paste(std::string_view(text, reserved)));
+    EXPECT_EQ(e.text(), "12" + std::string(EntryFieldEditor::kDefaultLimit - 2, '7'));
+    munmap(area, reserved);
 }
 
 TEST(EntryFieldEditor, ReadOnlyAllowsSelectingButNoEdit) {

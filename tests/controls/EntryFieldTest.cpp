@@ -1,7 +1,9 @@
 // The entry field window driven by real key, character and mouse events:
 // editing, selection, the text limit, the clipboard, read-only fields, what
 // it passes on to its owner, scrolling and what it draws.
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Palette.h"
@@ -29,7 +31,7 @@ protected:
     }
 
     HWND makeField(ULONG style = WS_VISIBLE | ES_AUTOSCROLL, LONG cx = 200, const char* text = "") {
-        const HWND f = WinCreateWindow(parent, EntryField::className(), text, style, 20, 30, cx, 24, parent,
+        const HWND f = WinCreateWindow(parent, EntryField::kClassName, text, style, 20, 30, cx, 24, parent,
                                        HWND_TOP, 77, nullptr, nullptr);
         EXPECT_NE(f, NULLHANDLE);
         WinSetFocus(HWND_DESKTOP, f);
@@ -182,6 +184,37 @@ TEST_F(EntryFieldTest, PastingCutsAtTheLimitAndDropsLineBreaks) {
     EXPECT_EQ(textOf(f), std::string(28, '1') + "2345");
 }
 
+TEST_F(EntryFieldTest, APasteOfAnySizeInsertsTheFirstCharactersThatFit) {
+    const auto repeated = [](std::string_view unit, std::size_t bytes) {
+        std::string out;
+        out.reserve(bytes);
+        while (out.size() < bytes) out.append(unit.substr(0, std::min(unit.size(), bytes - out.size())));
+        return out;
+    };
+    const std::string first32 = repeated("1234567890", 32);
+    struct Case {
+        const char* name;
+        std::string clipboard;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"40 characters", repeated("1234567890", 40), first32},
+        {"100 KB", repeated("1234567890", 100 * 1024), first32},
+        {"2 MB", repeated("1234567890", 2 * 1024 * 1024), first32},
+        {"16 MB of lines", repeated("1234567890\r\n", 16 * 1024 * 1024), repeated("1234567890", 32)},
+        {"2 MB of line breaks before the text", std::string(2 * 1024 * 1024, '\n') + "3.5", "3.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless().setClipboardText(c.clipboard);
+        const HWND f = makeField();
+        key(VK_INSERT, KC_SHIFT);
+        pumpUntilIdle();
+        EXPECT_EQ(textOf(f), c.expected);
+        WinDestroyWindow(f);
+    }
+}
+
 TEST_F(EntryFieldTest, ReadOnlyFieldCopiesButRefusesEveryEdit) {
     const HWND f = makeField(WS_VISIBLE | ES_READONLY | ES_AUTOSCROLL, 200, "5.000000");
     headless().setClipboardText("9");
@@ -198,6 +231,51 @@ TEST_F(EntryFieldTest, ReadOnlyFieldCopiesButRefusesEveryEdit) {
     chord('c', KC_CTRL);
     pumpUntilIdle();
     EXPECT_EQ(headless().clipboardText(), "5.000000");
+}
+
+// What the keys did to the cursor and the selection is drawn the same
+// whether the field may be edited or not.
+TEST_F(EntryFieldTest, FocusedReadOnlyFieldShowsItsCursorAsAnEditableOneDoes) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<USHORT, USHORT>> keys;  // virtual key, modifiers
+    };
+    const Case cases[] = {
+        {"Home", {{VK_HOME, 0}}},
+        {"End", {{VK_END, 0}}},
+        {"Left from the end", {{VK_END, 0}, {VK_LEFT, 0}}},
+        {"Shift+Left from the end", {{VK_END, 0}, {VK_LEFT, KC_SHIFT}, {VK_LEFT, KC_SHIFT}}},
+    };
+    struct Look {
+        std::vector<platform::Color> focused, unfocused;
+    };
+    const auto lookOf = [this](ULONG style, const Case& c) {
+        const HWND f = makeField(WS_VISIBLE | ES_AUTOSCROLL | style, 200, "5.000000");
+        for (const auto& [vk, modifiers] : c.keys) key(vk, modifiers);
+        pumpUntilIdle();
+        const RECTL r = rectOf(f);
+        const auto pixels = [&] {
+            std::vector<platform::Color> out;
+            for (LONG y = r.yBottom; y < r.yTop; ++y)
+                for (LONG x = r.xLeft; x < r.xRight; ++x) out.push_back(screen().pixel(x, y));
+            return out;
+        };
+        Look look;
+        look.focused = pixels();
+        WinSetFocus(HWND_DESKTOP, parent);
+        pumpUntilIdle();
+        look.unfocused = pixels();
+        WinDestroyWindow(f);
+        pumpUntilIdle();
+        return look;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Look editable = lookOf(0, c);
+        const Look readOnly = lookOf(ES_READONLY, c);
+        EXPECT_TRUE(readOnly.focused == editable.focused) << "drawn as the editable field is";
+        EXPECT_FALSE(readOnly.focused == readOnly.unfocused) << "the focus shows";
+    }
 }
 
 TEST_F(EntryFieldTest, KeysTheFieldDoesNotUseGoToItsOwner) {
@@ -244,10 +322,9 @@ TEST_F(EntryFieldTest, MarginBorderLiesOutsideTheAskedRectangleAndTextStaysInsid
     EXPECT_EQ(outer.yBottom, 26);
     EXPECT_EQ(outer.yTop, 58);
 
-    const HWND f =
-        WinCreateWindow(parent, EntryField::className(), "", WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL,
-                        outer.xLeft, outer.yBottom, outer.xRight - outer.xLeft, outer.yTop - outer.yBottom,
-                        parent, HWND_TOP, 5, nullptr, nullptr);
+    const HWND f = WinCreateWindow(parent, EntryField::kClassName, "", WS_VISIBLE | ES_MARGIN | ES_AUTOSCROLL,
+                                   outer.xLeft, outer.yBottom, outer.xRight - outer.xLeft,
+                                   outer.yTop - outer.yBottom, parent, HWND_TOP, 5, nullptr, nullptr);
     WinSetWindowText(f, std::string(47, 'W').c_str());
     pumpUntilIdle();
     const RECTL r = rectOf(f);

@@ -32,7 +32,7 @@ protected:
                                  commands.push_back({LONGFROMMP(mp1), LONGFROMMP(mp2)});
                                  return MRFROMLONG(0);
                              });
-        button = WinCreateWindow(owner, PushButton::className(), "~OK", WS_VISIBLE | WS_TABSTOP, 50, 50, 60,
+        button = WinCreateWindow(owner, PushButton::kClassName, "~OK", WS_VISIBLE | WS_TABSTOP, 50, 50, 60,
                                  28, owner, HWND_TOP, 230, nullptr, nullptr);
         ASSERT_NE(button, NULLHANDLE);
         pumpUntilIdle();

@@ -11,7 +11,9 @@ namespace {
 
 using TitleBar = MenuFixture;
 
-RECTL rectOf(HWND hwnd) { return platform::introspect::desktopRect(hwnd); }
+RECTL rectOf(HWND hwnd) {
+    return platform::introspect::desktopRect(hwnd);
+}
 
 // Bounding box of the pixels of colour `c` inside `r` on the desktop.
 std::optional<RECTL> boxOf(const RECTL& r, platform::Color c) {

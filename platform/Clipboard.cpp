@@ -1,0 +1,17 @@
+#include "platform/Clipboard.h"
+
+#include "platform/Session.h"
+#include "platform/backend/Backend.h"
+
+namespace platform::clipboard {
+
+std::string text() {
+    Session* s = Session::current();
+    return s ? s->backend().clipboardText() : std::string();
+}
+
+void setText(std::string_view cp850) {
+    if (Session* s = Session::current()) s->backend().setClipboardText(cp850);
+}
+
+}  // namespace platform::clipboard
