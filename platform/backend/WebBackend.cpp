@@ -129,9 +129,10 @@ bool WebBackend::drain(std::vector<InputEvent>& out) {
                 input_.text(name, out);
                 break;
             case PageEvent::Pointer: {
-                const int scale = std::max(1, fields[2]);
-                if (scale != input_.viewport().scale())
-                    input_.setViewport(Viewport(kDesktopWidth, kDesktopHeight, scale));
+                // The page shows the desktop at this scale now, from the
+                // canvas's top-left corner.
+                const Viewport now(kDesktopWidth, kDesktopHeight, std::max(1, fields[2]));
+                if (!(now == input_.viewport())) input_.setViewport(now);
                 input_.setHeldModifiers(static_cast<std::uint16_t>(fields[3]));
                 if (fields[4] < 0)
                     input_.pointerMove(fields[0], fields[1], out);

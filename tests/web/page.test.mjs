@@ -84,21 +84,32 @@ describe("a calculation", () => {
     assert.match(end.text, /Calcul has ended \(exit code 0\)/);
   });
 
-  it("goes by mouse", async () => {
-    await web.click(page, ...menuCalcul);
-    await web.click(page, ...itemHypotenuse);
-    assert.equal(await web.pixel(page, ...stroke), web.black, "the zero operands' stroke");
-    await web.click(page, ...fieldX);
-    await web.type(page, "3");
-    await web.click(page, ...fieldY);
-    await web.type(page, "4");
-    await web.click(page, ...buttonOk);
-    await expectTriangle();
-    await web.click(page, ...buttonTermine);
-    await web.click(page, ...menuTermine);
-    await web.click(page, ...buttonOui);
-    assert.equal((await web.ended(page)).code, 0);
-  });
+  // At whatever whole scale the page shows the desktop, the pointer lands
+  // on the desktop pixel under it.
+  for (const { scale, width, height } of [
+    { scale: 1, width: 680, height: 520 },
+    { scale: 2, width: 1300, height: 1000 },
+    { scale: 3, width: 1920, height: 1440 },
+  ]) {
+    it(`goes by mouse at scale ${scale}`, async () => {
+      await page.setViewport({ width, height });
+      await page.waitForFunction((w) => document.getElementById("screen").getBoundingClientRect().width === w, {},
+                                 640 * scale);
+      await web.click(page, ...menuCalcul);
+      await web.click(page, ...itemHypotenuse);
+      assert.equal(await web.pixel(page, ...stroke), web.black, "the zero operands' stroke");
+      await web.click(page, ...fieldX);
+      await web.type(page, "3");
+      await web.click(page, ...fieldY);
+      await web.type(page, "4");
+      await web.click(page, ...buttonOk);
+      await expectTriangle();
+      await web.click(page, ...buttonTermine);
+      await web.click(page, ...menuTermine);
+      await web.click(page, ...buttonOui);
+      assert.equal((await web.ended(page)).code, 0);
+    });
+  }
 });
 
 describe("the quit confirmation", () => {
