@@ -139,6 +139,13 @@ describe("the quit confirmation", () => {
   });
 });
 
+describe("closing", () => {
+  it("ends the program at once by Alt+F4, as the system menu's Close does", async () => {
+    await web.chord(page, ["Alt", "F4"]);
+    assert.equal((await web.ended(page)).code, 0);
+  });
+});
+
 describe("Aide", () => {
   it("plays seven rising square tones, each as long as asked", async () => {
     // Every oscillator the page makes, with what it was asked to play.
