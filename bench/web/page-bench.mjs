@@ -6,6 +6,7 @@
 // target is missed.
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
 import * as web from "../../tests/web/support.mjs";
 
@@ -81,9 +82,11 @@ async function okToTriangle(page) {
 }
 
 const server = await web.startServer();
+const floorServer = await web.startServer(fileURLToPath(new URL("floor", import.meta.url)));
 const chromium = await web.launchBrowser({ width: 1300, height: 1000 });
 const sameTab = { paint: [], present: [] };
 const newTab = { paint: [], present: [] };
+const floor = { paint: [], present: [] };
 const round = [];
 try {
   // Navigations in one tab, as a reload or a link does; the first one warms
@@ -97,6 +100,11 @@ try {
     sameTab.paint.push(frame.paint);
     sameTab.present.push(frame.present);
     if (took !== null) round.push(took);
+    // The floor, in the same tab, between two of the page's loads.
+    await page.goto(floorServer.url);
+    const bare = await firstFrame(page);
+    floor.paint.push(bare.paint);
+    floor.present.push(bare.present);
   }
   await page.close();
   // A new tab each time: the browser starts a renderer for it first.
@@ -110,6 +118,7 @@ try {
 } finally {
   await chromium.close();
   await server.close();
+  await floorServer.close();
 }
 
 const ms = (v) => `${v.toFixed(1)} ms`;
@@ -117,6 +126,8 @@ const range = (values) => `${ms(Math.min(...values))}–${ms(Math.max(...values)
 row(`web first frame after navigation, median of ${rounds}`,
     `${ms(median(sameTab.paint))} (range ${range(sameTab.paint)}; first present ${ms(median(sameTab.present))})`,
     `≤ ${targets.firstFrameMs} ms`, median(sameTab.paint) <= targets.firstFrameMs);
+row(`web first frame of a bare canvas page (the browser's floor), median of ${rounds}`,
+    `${ms(median(floor.paint))} (range ${range(floor.paint)})`, "", undefined);
 row(`web first frame in a new tab, median of ${rounds}`,
     `${ms(median(newTab.paint))} (range ${range(newTab.paint)}; first present ${ms(median(newTab.present))})`,
     "", undefined);
