@@ -3,6 +3,7 @@
 // desktop read and driven in desktop pixels (origin lower left, y up, as the
 // program's own scripts give them).
 import { spawnSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { existsSync } from "node:fs";
@@ -35,9 +36,17 @@ export async function startServer(dir = pageDir) {
       response.writeHead(404).end();
       return;
     }
+    // Cached by the browser but asked for again each time, as a static
+    // server's files usually are: unchanged files come back as 304.
     const body = await readFile(file);
-    response.writeHead(200, { "Content-Type": types[extname(file)] || "application/octet-stream",
-                              "Cache-Control": "no-store" });
+    const tag = `"${createHash("sha1").update(body).digest("hex")}"`;
+    const headers = { "Content-Type": types[extname(file)] || "application/octet-stream", "Cache-Control": "no-cache",
+                      ETag: tag };
+    if (request.headers["if-none-match"] === tag) {
+      response.writeHead(304, headers).end();
+      return;
+    }
+    response.writeHead(200, headers);
     response.end(body);
   });
   await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
