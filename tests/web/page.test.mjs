@@ -139,6 +139,37 @@ describe("the quit confirmation", () => {
   });
 });
 
+describe("the keyboard", () => {
+  it("keeps the program's keys from the browser and lets typing and the clipboard keys through", async () => {
+    // What the browser would do with each key after the page: nothing for
+    // the program's own keys.
+    await page.evaluate(() => {
+      window.prevented = [];
+      window.addEventListener("keydown", (e) => window.prevented.push([e.key, e.defaultPrevented]));
+    });
+    await web.press(page, "F10");
+    await web.press(page, "Escape");
+    await web.chord(page, ["Alt", "a"]);
+    await web.press(page, "Escape");
+    await web.press(page, "F1");
+    await web.press(page, "F5");
+    await openDialogByKeyboard();
+    await web.press(page, "Tab");
+    await web.chord(page, ["Shift", "Tab"]);
+    await web.type(page, "7");
+    await web.chord(page, ["Control", "c"]);
+    const prevented = Object.fromEntries(await page.evaluate(() => window.prevented));
+    assert.deepEqual(prevented, { F10: true, Escape: true, Alt: true, a: true, F1: true, F5: true, c: false, h: false,
+                                  Tab: true, Shift: true, 7: false, Control: true });
+    // F10 then Enter twice: the menu bar, its first menu, its first item.
+    await web.press(page, "Escape");
+    await web.press(page, "F10");
+    await web.press(page, "Enter");
+    await web.press(page, "Enter");
+    assert.equal(await web.pixel(page, ...stroke), web.black, "the dialog's zero operands' stroke");
+  });
+});
+
 describe("closing", () => {
   it("ends the program at once by Alt+F4, as the system menu's Close does", async () => {
     await web.chord(page, ["Alt", "F4"]);
