@@ -29,10 +29,15 @@ deps-package:
 display:
 	$(eval problem := $(shell bash tools/check-display.sh))$(if $(problem),$(error $(problem)))
 
+# Configured again only when the presets change (the build itself notices
+# changed CMakeLists). A first configure leaves the tests out, as their
+# libraries may be missing; a failed one is marked stale so the next retries.
+$(BUILD_DIR)/CMakeCache.txt: CMakePresets.json
+	@cmake --preset $(PRESET) $(if $(wildcard $@),,-DCALCUL_TESTS=OFF) >/dev/null && touch $@ || { touch -c -d @0 $@; exit 1; }
+
 # The program alone, silently: the build's output shows only when it fails.
-# A first configure leaves the tests out, as their libraries may be missing.
-program: deps-run
-	@cmake --preset $(PRESET) $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DCALCUL_TESTS=OFF) >/dev/null
+program: deps-run $(BUILD_DIR)/CMakeCache.txt
+	@test -x $(BUILD_DIR)/calcul || echo "Building $(BUILD_DIR)/calcul for the first time"
 	@out=$$(cmake --build --preset $(PRESET) -j $(JOBS) --target calcul 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
 # Everything: the program, its tools, the tests and the benchmarks.

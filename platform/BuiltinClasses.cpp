@@ -1,5 +1,6 @@
 #include "platform/BuiltinClasses.h"
 
+#include "platform/Frame.h"
 #include "platform/controls/EntryField.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/PushButton.h"
@@ -20,6 +21,7 @@ namespace platform {
 // `builtin<CheckBox>(),` below.
 const std::vector<BuiltinClass>& builtinClasses() {
     static const std::vector<BuiltinClass> classes = {
+        {Frame::kClassName, &Frame::procedure, CS_SIZEREDRAW | CS_FRAME},
         builtin<TitleBar>(),
         {kSysMenuClassName, &sysMenuProcedure, 0},
         {kMenuClassName, &menuProcedure, 0},

@@ -1,5 +1,6 @@
 #include "platform/Codepage850.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,24 @@ constexpr std::array<char16_t, 128> kUpper = {
     0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,  // F0
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
+
+struct CodeAndByte {
+  char16_t code;
+  unsigned char byte;
+};
+
+// kUpper turned round and sorted by code, for fromUnicode.
+constexpr std::array<CodeAndByte, 128> kByCode = [] {
+  std::array<CodeAndByte, 128> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    // Insertion sort: plain enough for every compiler's constant evaluation.
+    CodeAndByte e{kUpper[i], static_cast<unsigned char>(0x80 + i)};
+    std::size_t j = i;
+    for (; j > 0 && t[j - 1].code > e.code; --j) t[j] = t[j - 1];
+    t[j] = e;
+  }
+  return t;
+}();
 
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -90,12 +109,11 @@ char32_t toUnicode(unsigned char byte) {
 
 std::optional<unsigned char> fromUnicode(char32_t c) {
   if (c < 0x80) return static_cast<unsigned char>(c);
-  // 128 entries: a linear search costs less than keeping a second table in
-  // step with the first.
-  for (std::size_t i = 0; i < kUpper.size(); ++i) {
-    if (kUpper[i] == c) return static_cast<unsigned char>(0x80 + i);
-  }
-  return std::nullopt;
+  // Binary search: a pasted text may hold megabytes of characters to convert.
+  const auto it = std::lower_bound(kByCode.begin(), kByCode.end(), c,
+                                   [](const CodeAndByte& e, char32_t code) { return e.code < code; });
+  if (it == kByCode.end() || it->code != c) return std::nullopt;
+  return it->byte;
 }
 
 std::string fromUtf8(std::string_view utf8) {

@@ -1,7 +1,7 @@
 #include "platform/Desktop.h"
 
+#include "platform/PaintScope.h"
 #include "platform/Palette.h"
-#include "platform/PresentationSpace.h"
 
 namespace platform {
 
@@ -17,10 +17,8 @@ MRESULT Desktop::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT Desktop::onPaint(HWND hwnd) {
-    RECTL r{};
-    const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
-    if (PresentationSpace* ps = PresentationSpace::fromHandle(hps)) ps->fillRect(r, kDesktopBackground);
-    WinEndPaint(hps);
+    const PaintScope paint(hwnd);
+    if (paint) paint.ps().fillRect(paint.update(), kDesktopBackground);
     return nullptr;
 }
 

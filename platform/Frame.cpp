@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/PaintScope.h"
 #include "platform/Palette.h"
 #include "platform/PresentationSpace.h"
+#include "platform/Rect.h"
 #include "platform/Region.h"
 #include "platform/Resources.h"
 #include "platform/Session.h"
@@ -13,15 +15,10 @@
 namespace platform {
 
 namespace {
-RECTL inset(const RECTL& r, LONG d) {
-    RECTL out{r.xLeft + d, r.yBottom + d, r.xRight - d, r.yTop - d};
-    if (isEmpty(out)) return {0, 0, 0, 0};
-    return out;
-}
-
-RECTL rectOrEmpty(LONG l, LONG b, LONG r, LONG t) {
-    if (r <= l || t <= b) return {0, 0, 0, 0};
-    return {l, b, r, t};
+// The rectangle, or the zero one when it covers nothing.
+Rect rectOrEmpty(LONG l, LONG b, LONG r, LONG t) {
+    const Rect out{l, b, r, t};
+    return out.empty() ? Rect{} : out;
 }
 
 HWND childWithId(HWND frame, ULONG id) {
@@ -130,8 +127,8 @@ HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, P
     fp.text = text;
     fp.style = frameStyle;
     if (flags & FCF_SHELLPOSITION) {
-        fp.x = s->shellPosition().x;
-        fp.y = s->shellPosition().y;
+        fp.x = Session::kDefaultShellPosition.x;
+        fp.y = Session::kDefaultShellPosition.y;
         fp.cx = Session::kDefaultShellSize.x;
         fp.cy = Session::kDefaultShellSize.y;
     }
@@ -161,6 +158,9 @@ MRESULT Frame::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
         case WM_PAINT:
             return onPaint(hwnd);
+        case WM_FORMATFRAME:
+            layout(hwnd);
+            return nullptr;
         case WM_COMMAND:
         case WM_HELP:
             return onCommand(hwnd, msg, mp1, mp2);
@@ -179,48 +179,44 @@ MRESULT Frame::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 void Frame::drawBorder(HWND hwnd, PresentationSpace& ps) {
     const Window* w = Session::current()->find(hwnd);
-    const RECTL full = w->rect();
+    const Rect full = w->rect();
     if (w->style & FS_DLGBORDER) {
         Region band(full);
-        band.subtract(inset(full, kDialogBorder));
+        band.subtract(full.inset(kDialogBorder));
         for (const RECTL& r : band.rects()) ps.fillRect(r, kDialogBackground);
         ps.frameRect(full, kBorder);
-        ps.edge3d(inset(full, 1), true, 1);
+        ps.edge3d(full.inset(1), true, 1);
     } else if (w->style & FS_BORDER) {
         ps.frameRect(full, kBorder);
     }
 }
 
 MRESULT Frame::onPaint(HWND hwnd) {
-    Session* s = Session::current();
-    const Window* w = s->find(hwnd);
+    const Window* w = Session::current()->find(hwnd);
     if (!w) return nullptr;
-    const Region update = w->update;  // WinBeginPaint empties it
-    const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-    PresentationSpace* ps = s->presentationSpace(hps);
-    if (!ps) {
-        WinEndPaint(hps);
-        return nullptr;
-    }
-    drawBorder(hwnd, *ps);
+    const Region update = w->update;  // the paint empties it
+    const PaintScope paint(hwnd);
+    if (!paint) return nullptr;
+    drawBorder(hwnd, paint.ps());
 
     const HWND cl = client(hwnd);
-    const Window* cw = s->find(cl);
+    const Window* cw = Session::current()->find(cl);
     const bool clientShown = cw && cw->shown();
-    const RECTL clientRect = clientShown ? cw->rectInParent() : RECTL{0, 0, 0, 0};
+    const Rect clientRect = clientShown ? Rect(cw->rectInParent()) : Rect{};
     // Whatever the frame controls and the client do not cover shows the
     // frame's own background (the whole inside of a dialog).
-    Region inside(inset(w->rect(), borderWidth(w->style)));
+    Region inside(Rect(w->rect()).inset(borderWidth(w->style)));
     inside.subtract(clientRect);
-    for (const RECTL& r : inside.rects()) ps->fillRect(r, kDialogBackground);
+    for (const RECTL& r : inside.rects()) paint.ps().fillRect(r, kDialogBackground);
 
     if (clientShown && update.intersects(clientRect)) {
         RECTL erase = clientRect;
-        const MRESULT wantsErase = WinSendMsg(cl, WM_ERASEBACKGROUND, MPFROMLONG(hps), MPFROMP(&erase));
+        const MRESULT wantsErase =
+            WinSendMsg(cl, WM_ERASEBACKGROUND, MPFROMLONG(paint.hps()), MPFROMP(&erase));
         // The client may have destroyed us meanwhile; the space then says so.
-        if (wantsErase && s->presentationSpace(hps)) ps->fillRect(clientRect, kWindowBackground);
+        if (PresentationSpace* ps = PresentationSpace::fromHandle(paint.hps()); wantsErase && ps)
+            ps->fillRect(clientRect, kWindowBackground);
     }
-    WinEndPaint(hps);
     return nullptr;
 }
 

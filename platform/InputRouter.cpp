@@ -1,13 +1,20 @@
 #include "platform/InputRouter.h"
 
-#include "platform/Frame.h"
-#include "platform/Session.h"
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/Activation.h"
+#include "platform/WindowTree.h"
 
 namespace platform {
 
 namespace {
-USHORT asShort(LONG v) {
-    return static_cast<USHORT>(static_cast<SHORT>(v));
+// A coordinate relative to the target, as the signed 16 bits of a message
+// parameter; a captured pointer far outside the window stops at the ends of
+// that range.
+USHORT relativeShort(LONG v, LONG origin) {
+    const std::int64_t d = std::int64_t{v} - origin;
+    return static_cast<USHORT>(static_cast<SHORT>(std::clamp<std::int64_t>(d, INT16_MIN, INT16_MAX)));
 }
 constexpr USHORT kModifierMask = KC_SHIFT | KC_CTRL | KC_ALT;
 }  // namespace
@@ -34,27 +41,27 @@ std::optional<QMSG> InputRouter::translateMouse(const InputEvent& e) const {
         if (e.button != 1) return std::nullopt;  // the program only knows button 1
         msg = e.kind == InputEvent::Kind::ButtonDown ? WM_BUTTON1DOWN : WM_BUTTON1UP;
     }
-    HWND target = session_.capture();
-    if (!target || !session_.find(target)) target = session_.windowAt({e.x, e.y});
+    HWND target = activation_.capture();
+    if (!target || !tree_.find(target)) target = tree_.windowAt({e.x, e.y});
     if (!target) return std::nullopt;
     // A disabled window takes no clicks, but still hears where the pointer
     // is: a window under a modal dialog repaints when the pointer crosses it.
-    if (msg != WM_MOUSEMOVE && !session_.isEffectivelyEnabled(target)) return std::nullopt;
-    const POINTL o = session_.desktopOrigin(target);
+    if (msg != WM_MOUSEMOVE && !tree_.isEffectivelyEnabled(target)) return std::nullopt;
+    const POINTL o = tree_.desktopOrigin(target);
     QMSG m{};
     m.hwnd = target;
     m.msg = msg;
-    m.mp1 = MPFROM2SHORT(asShort(e.x - o.x), asShort(e.y - o.y));
+    m.mp1 = MPFROM2SHORT(relativeShort(e.x, o.x), relativeShort(e.y, o.y));
     m.mp2 = MPFROM2SHORT(0, static_cast<USHORT>(e.modifiers & kModifierMask));
-    m.time = session_.backend().nowMs();
+    m.time = backend_.nowMs();
     m.ptl = {e.x, e.y};
     return m;
 }
 
 std::optional<QMSG> InputRouter::translateKey(const InputEvent& e) const {
-    HWND target = session_.focus();
-    if (!target || !session_.find(target)) target = session_.active();
-    if (!target || !session_.find(target) || !session_.isEffectivelyEnabled(target)) return std::nullopt;
+    HWND target = activation_.focus();
+    if (!target || !tree_.find(target)) target = activation_.active();
+    if (!target || !tree_.find(target) || !tree_.isEffectivelyEnabled(target)) return std::nullopt;
 
     const USHORT mods = e.modifiers & kModifierMask;
     USHORT flags = 0;
@@ -93,33 +100,16 @@ std::optional<QMSG> InputRouter::translateKey(const InputEvent& e) const {
     m.msg = WM_CHAR;
     m.mp1 = MPFROMLONG(static_cast<ULONG>(flags) | (1u << 16));
     m.mp2 = MPFROM2SHORT(e.ch, vk);
-    m.time = session_.backend().nowMs();
-    m.ptl = session_.pointer_;
+    m.time = backend_.nowMs();
+    m.ptl = pointer_;
     return m;
 }
 
 void InputRouter::commit(const InputEvent& e, const QMSG& m) {
     if (e.kind == InputEvent::Kind::MouseMove || e.kind == InputEvent::Kind::ButtonDown ||
         e.kind == InputEvent::Kind::ButtonUp)
-        session_.pointer_ = {e.x, e.y};
-    if (m.msg == WM_BUTTON1DOWN) focusAfterClick(m.hwnd);
-}
-
-void InputRouter::focusAfterClick(HWND clicked) {
-    const HWND top = session_.topLevelOf(clicked);
-    if (!top) return;  // the desktop
-    if (top != session_.active()) session_.activate(top);
-    const Window* w = session_.find(clicked);
-    if (!w) return;
-    if (w->classStyle & CS_FOCUSABLE) {
-        session_.setFocus(clicked);
-        return;
-    }
-    if (const HWND client = Frame::client(top)) {
-        session_.setFocus(client);
-    } else if (!session_.isAncestorOrSelf(top, session_.focus())) {
-        session_.setFocus(top);
-    }
+        pointer_ = {e.x, e.y};
+    if (m.msg == WM_BUTTON1DOWN) activation_.clicked(m.hwnd);
 }
 
 }  // namespace platform

@@ -9,11 +9,14 @@
 
 namespace platform {
 
-class Session;
+class Activation;
+class WindowTree;
 
 class InputRouter {
 public:
-    explicit InputRouter(Session& session) : session_(session) {}
+    // `pointer` is where the pointer was last seen; commit() moves it.
+    InputRouter(const WindowTree& tree, Activation& activation, Backend& backend, POINTL& pointer)
+        : tree_(tree), activation_(activation), backend_(backend), pointer_(pointer) {}
 
     // The message the event becomes, or nothing when it is dropped (no
     // target, the target or its frame disabled, a key that only a following
@@ -27,9 +30,11 @@ public:
 private:
     std::optional<QMSG> translateMouse(const InputEvent& e) const;
     std::optional<QMSG> translateKey(const InputEvent& e) const;
-    void focusAfterClick(HWND clicked);
 
-    Session& session_;
+    const WindowTree& tree_;
+    Activation& activation_;
+    Backend& backend_;
+    POINTL& pointer_;
 };
 
 }  // namespace platform

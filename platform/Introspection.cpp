@@ -10,7 +10,7 @@ void collect(const Session& s, const Window& w, std::vector<WindowInfo>& out) {
         const Window* c = s.find(*it);
         if (c && c->shown()) collect(s, *c, out);
     }
-    out.push_back(WindowInfo{w.handle, w.className, w.id, s.desktopRect(w.handle), w.text});
+    out.push_back(WindowInfo{w.handle, w.className, w.id, s.tree().desktopRect(w.handle), w.text});
 }
 }  // namespace
 
@@ -18,7 +18,7 @@ std::vector<WindowInfo> visibleWindows() {
     std::vector<WindowInfo> out;
     const Session* s = Session::current();
     if (!s) return out;
-    const Window& desk = s->windows().desktop();
+    const Window& desk = s->tree().desktop();
     for (auto it = desk.children.rbegin(); it != desk.children.rend(); ++it) {
         const Window* c = s->find(*it);
         if (c && c->shown()) collect(*s, *c, out);
@@ -34,7 +34,7 @@ std::string className(HWND hwnd) {
 
 RECTL desktopRect(HWND hwnd) {
     const Session* s = Session::current();
-    return s ? s->desktopRect(hwnd) : RECTL{0, 0, 0, 0};
+    return s ? s->tree().desktopRect(hwnd) : RECTL{0, 0, 0, 0};
 }
 
 }  // namespace platform::introspect

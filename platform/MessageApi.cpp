@@ -1,4 +1,5 @@
 // The message loop operations and the default window procedure.
+#include "platform/PaintScope.h"
 #include "platform/Session.h"
 
 using platform::MessageFilter;
@@ -19,7 +20,7 @@ MRESULT defClose(HWND) {
 
 MRESULT defPaint(HWND hwnd) {
     // Validates, so that the window is not asked again.
-    WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
+    const platform::PaintScope paint(hwnd);
     return nullptr;
 }
 
@@ -38,15 +39,15 @@ MRESULT passUp(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast) {
     Session* s = sessionOf(hab);
     if (!s || !pqmsg) return FALSE;
-    s->nextMessage(*pqmsg, MessageFilter{hwndFilter, msgFilterFirst, msgFilterLast}, true, true);
+    s->loop().nextMessage(*pqmsg, MessageFilter{hwndFilter, msgFilterFirst, msgFilterLast}, true, true);
     return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
 }
 
 BOOL WinPeekMsg(HAB hab, QMSG* pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast, ULONG fl) {
     Session* s = sessionOf(hab);
     if (!s || !pqmsg) return FALSE;
-    return s->nextMessage(*pqmsg, MessageFilter{hwndFilter, msgFilterFirst, msgFilterLast}, false,
-                          (fl & PM_REMOVE) != 0)
+    return s->loop().nextMessage(*pqmsg, MessageFilter{hwndFilter, msgFilterFirst, msgFilterLast}, false,
+                                 (fl & PM_REMOVE) != 0)
                ? TRUE
                : FALSE;
 }
@@ -54,17 +55,17 @@ BOOL WinPeekMsg(HAB hab, QMSG* pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULO
 MRESULT WinDispatchMsg(HAB hab, const QMSG* pqmsg) {
     Session* s = sessionOf(hab);
     if (!s || !pqmsg) return nullptr;
-    return s->dispatch(*pqmsg);
+    return s->loop().dispatch(*pqmsg);
 }
 
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Session* s = Session::current();
-    return (s && s->post(hwnd, msg, mp1, mp2)) ? TRUE : FALSE;
+    return (s && s->loop().post(hwnd, msg, mp1, mp2)) ? TRUE : FALSE;
 }
 
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Session* s = Session::current();
-    return s ? s->send(hwnd, msg, mp1, mp2) : nullptr;
+    return s ? s->loop().send(hwnd, msg, mp1, mp2) : nullptr;
 }
 
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

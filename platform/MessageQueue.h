@@ -22,8 +22,6 @@ struct MessageFilter {
 class MessageQueue {
 public:
     void post(const QMSG& m) { posted_.push_back(m); }
-    bool empty() const { return posted_.empty(); }
-    std::size_t size() const { return posted_.size(); }
 
     // The oldest message that `accept` takes, removed unless `remove` is false.
     template <class Accept>

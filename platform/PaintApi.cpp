@@ -10,23 +10,23 @@ BOOL WinInvalidateRegion(HWND hwnd, HRGN /*hrgn*/, BOOL fIncludeChildren) {
     // Regions are not handed out, so any HRGN means the whole window.
     Session* s = Session::current();
     if (!s || !s->find(hwnd)) return FALSE;
-    s->invalidate(hwnd, nullptr, fIncludeChildren != FALSE);
+    s->painting().invalidate(hwnd, nullptr, fIncludeChildren != FALSE);
     return TRUE;
 }
 
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren) {
     Session* s = Session::current();
     if (!s || !s->find(hwnd)) return FALSE;
-    if (prcl && platform::isMalformed(*prcl)) return FALSE;
-    s->invalidate(hwnd, prcl, fIncludeChildren != FALSE);
+    if (prcl && platform::Rect(*prcl).malformed()) return FALSE;
+    s->painting().invalidate(hwnd, prcl, fIncludeChildren != FALSE);
     return TRUE;
 }
 
 BOOL WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren) {
     Session* s = Session::current();
     if (!s || !s->find(hwnd)) return FALSE;
-    if (prcl && platform::isMalformed(*prcl)) return FALSE;
-    s->validate(hwnd, prcl, fIncludeChildren != FALSE);
+    if (prcl && platform::Rect(*prcl).malformed()) return FALSE;
+    s->painting().validate(hwnd, prcl, fIncludeChildren != FALSE);
     return TRUE;
 }
 
@@ -36,12 +36,12 @@ HPS WinBeginPaint(HWND hwnd, HPS /*hps*/, RECTL* prclPaint) {
         if (prclPaint) *prclPaint = {0, 0, 0, 0};
         return NULLHANDLE;
     }
-    return s->beginPaint(hwnd, prclPaint);
+    return s->painting().beginPaint(hwnd, prclPaint);
 }
 
 BOOL WinEndPaint(HPS hps) {
     Session* s = Session::current();
-    return (s && s->endPaint(hps)) ? TRUE : FALSE;
+    return (s && s->painting().endPaint(hps)) ? TRUE : FALSE;
 }
 
 BOOL GpiMove(HPS hps, const POINTL* pptl) {

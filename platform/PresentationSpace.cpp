@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/Palette.h"
-#include "platform/Region.h"
+#include "platform/Rect.h"
 #include "platform/Session.h"
 
 namespace platform {
@@ -14,24 +14,24 @@ namespace platform {
 namespace {
 using i64 = std::int64_t;
 
-// Rounds n / d to the nearest integer, halves away from zero (d > 0).
-i64 roundedDiv(i64 n, i64 d) {
-    return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d));
-}
-
-RECTL toDesktop(const RECTL& r, POINTL o) {
-    return offsetRect(r, o.x, o.y);
+// n * t / d rounded to the nearest integer, halves away from zero, for
+// |n| <= d, 0 <= t <= d and d < 2^32. The product of two coordinate spans
+// can need all 64 bits, so it is formed unsigned.
+i64 scaledRound(i64 n, i64 t, i64 d) {
+    using u64 = std::uint64_t;
+    const u64 p = static_cast<u64>(n < 0 ? -n : n) * static_cast<u64>(t);
+    const u64 q = p / static_cast<u64>(d) + (2 * (p % static_cast<u64>(d)) >= static_cast<u64>(d) ? 1 : 0);
+    return n < 0 ? -static_cast<i64>(q) : static_cast<i64>(q);
 }
 }  // namespace
 
 PresentationSpace* PresentationSpace::fromHandle(HPS hps) {
     Session* s = Session::current();
-    return s ? s->presentationSpace(hps) : nullptr;
+    return s ? s->painting().presentationSpace(hps) : nullptr;
 }
 
-PresentationSpace::PresentationSpace(HPS handle, HWND window, Surface& surface, POINTL origin,
-                                     std::vector<RECTL> clip)
-    : handle_(handle), window_(window), surface_(&surface), origin_(origin), clip_(std::move(clip)) {}
+PresentationSpace::PresentationSpace(HWND window, Surface& surface, POINTL origin, std::vector<RECTL> clip)
+    : window_(window), surface_(&surface), origin_(origin), clip_(std::move(clip)) {}
 
 void PresentationSpace::plot(LONG x, LONG y, Color c) {
     const i64 dx = static_cast<i64>(x) + origin_.x, dy = static_cast<i64>(y) + origin_.y;
@@ -83,7 +83,7 @@ void PresentationSpace::line(POINTL a, POINTL b, Color c) {
     const i64 minor0 = xMajor ? a.y : a.x;
     for (i64 t = t0; t <= t1; ++t) {
         const i64 major = major0 + dir * t;
-        const i64 minor = minor0 + roundedDiv(minorDelta * t, steps);
+        const i64 minor = minor0 + scaledRound(minorDelta, t, steps);
         const i64 px = xMajor ? major : minor, py = xMajor ? minor : major;
         if (px < minX || px > maxX || py < minY || py > maxY) continue;
         plot(static_cast<LONG>(px), static_cast<LONG>(py), c);
@@ -98,16 +98,16 @@ void PresentationSpace::polyLine(std::span<const POINTL> points) {
 }
 
 void PresentationSpace::fillRect(const RECTL& r, Color c) {
-    if (isEmpty(r)) return;
-    const RECTL d = toDesktop(r, origin_);
+    if (Rect(r).empty()) return;
+    const Rect d = Rect(r).offset(origin_.x, origin_.y);
     for (const RECTL& clip : clip_) {
-        const RECTL part = intersect(d, clip);
-        if (!isEmpty(part)) surface_->fill(part, c);
+        const Rect part = d.intersect(clip);
+        if (!part.empty()) surface_->fill(part, c);
     }
 }
 
 void PresentationSpace::frameRect(const RECTL& r, Color c) {
-    if (isEmpty(r)) return;
+    if (Rect(r).empty()) return;
     fillRect({r.xLeft, r.yBottom, r.xRight, r.yBottom + 1}, c);
     fillRect({r.xLeft, r.yTop - 1, r.xRight, r.yTop}, c);
     fillRect({r.xLeft, r.yBottom, r.xLeft + 1, r.yTop}, c);
@@ -117,13 +117,13 @@ void PresentationSpace::frameRect(const RECTL& r, Color c) {
 void PresentationSpace::edge3d(const RECTL& r, bool raised, int width) {
     const Color topLeft = raised ? kEdgeLight : kEdgeDark;
     const Color bottomRight = raised ? kEdgeDark : kEdgeLight;
-    RECTL e = r;
-    for (int i = 0; i < width && !isEmpty(e); ++i) {
+    Rect e = r;
+    for (int i = 0; i < width && !e.empty(); ++i) {
         fillRect({e.xLeft, e.yBottom, e.xRight, e.yBottom + 1}, bottomRight);  // bottom
         fillRect({e.xRight - 1, e.yBottom, e.xRight, e.yTop}, bottomRight);    // right
         fillRect({e.xLeft, e.yTop - 1, e.xRight - 1, e.yTop}, topLeft);        // top
         fillRect({e.xLeft, e.yBottom + 1, e.xLeft + 1, e.yTop}, topLeft);      // left
-        e = {e.xLeft + 1, e.yBottom + 1, e.xRight - 1, e.yTop - 1};
+        e = e.inset(1);
     }
 }
 

@@ -24,7 +24,6 @@ public:
     // Null for a stale or unknown handle.
     static PresentationSpace* fromHandle(HPS hps);
 
-    HPS handle() const { return handle_; }
     HWND window() const { return window_; }
 
     // --- the graphics operations the program uses -------------------------
@@ -34,12 +33,9 @@ public:
     // end points included; the current position ends at the last point.
     void polyLine(std::span<const POINTL> points);
 
-    Color color() const { return color_; }
-    void setColor(Color c) { color_ = c; }
-
     // --- primitives for the platform's own windows ------------------------
     void fillRect(const RECTL& r, Color c);
-    void frameRect(const RECTL& r, Color c);             // one-pixel outline inside r
+    void frameRect(const RECTL& r, Color c);                  // one-pixel outline inside r
     void edge3d(const RECTL& r, bool raised, int width = 1);  // light top-left, dark bottom-right when raised
     void line(POINTL a, POINTL b, Color c);
     void drawIcon(POINTL lowerLeft, const IconTemplate& icon);
@@ -54,12 +50,11 @@ public:
     Surface& surface() { return *surface_; }
 
     // Used by the window manager when it hands out and takes back spaces.
-    PresentationSpace(HPS handle, HWND window, Surface& surface, POINTL origin, std::vector<RECTL> clip);
+    PresentationSpace(HWND window, Surface& surface, POINTL origin, std::vector<RECTL> clip);
 
 private:
     void plot(LONG x, LONG y, Color c);  // window coordinates, clipped
 
-    HPS handle_;
     HWND window_;
     Surface* surface_;
     POINTL origin_;

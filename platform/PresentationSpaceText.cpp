@@ -1,15 +1,15 @@
 // Kept apart from the other drawing operations so that programs that draw
 // no text do not need the text layer linked in.
 #include "platform/PresentationSpace.h"
-#include "platform/Region.h"
+#include "platform/Rect.h"
 #include "platform/text/Font.h"
 
 namespace platform {
 
 void PresentationSpace::drawText(const RECTL& r, std::string_view cp850, ULONG dtFlags,
                                  const text::Font& font, Color fg) {
-    if (isEmpty(r)) return;
-    text::drawText(*surface_, clip_, offsetRect(r, origin_.x, origin_.y), cp850, dtFlags, font, fg);
+    if (Rect(r).empty()) return;
+    text::drawText(*surface_, clip_, Rect(r).offset(origin_.x, origin_.y), cp850, dtFlags, font, fg);
 }
 
 }  // namespace platform

@@ -1,29 +1,14 @@
 #include "platform/Region.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 
 namespace platform {
 
-RECTL intersect(const RECTL& a, const RECTL& b) {
-    RECTL r{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom), std::min(a.xRight, b.xRight),
-            std::min(a.yTop, b.yTop)};
-    if (isEmpty(r)) return RECTL{0, 0, 0, 0};
-    return r;
-}
-
 namespace {
-LONG saturatingAdd(LONG v, LONG d) {
-    const std::int64_t s = static_cast<std::int64_t>(v) + d;
-    return static_cast<LONG>(
-        std::clamp<std::int64_t>(s, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
-}
-
 // Pushes the parts of r outside cut (up to four bands).
 void pushDifference(const RECTL& r, const RECTL& cut, std::vector<RECTL>& out) {
-    const RECTL c = intersect(r, cut);
-    if (isEmpty(c)) {
+    const Rect c = Rect(r).intersect(cut);
+    if (c.empty()) {
         out.push_back(r);
         return;
     }
@@ -33,11 +18,6 @@ void pushDifference(const RECTL& r, const RECTL& cut, std::vector<RECTL>& out) {
     if (r.xRight > c.xRight) out.push_back({c.xRight, c.yBottom, r.xRight, c.yTop});
 }
 }  // namespace
-
-RECTL offsetRect(const RECTL& r, LONG dx, LONG dy) {
-    return {saturatingAdd(r.xLeft, dx), saturatingAdd(r.yBottom, dy), saturatingAdd(r.xRight, dx),
-            saturatingAdd(r.yTop, dy)};
-}
 
 RECTL Region::bounds() const {
     if (rects_.empty()) return {0, 0, 0, 0};
@@ -52,7 +32,7 @@ RECTL Region::bounds() const {
 }
 
 void Region::add(const RECTL& r) {
-    if (isEmpty(r)) return;
+    if (Rect(r).empty()) return;
     // Keep the rectangles disjoint: add only the parts of r that nothing
     // covers yet. A rectangle that swallows existing ones replaces them.
     std::erase_if(rects_, [&](const RECTL& e) {
@@ -74,7 +54,7 @@ void Region::add(const Region& other) {
 }
 
 void Region::subtract(const RECTL& r) {
-    if (isEmpty(r) || rects_.empty()) return;
+    if (Rect(r).empty() || rects_.empty()) return;
     std::vector<RECTL> out;
     out.reserve(rects_.size() + 4);
     for (const RECTL& e : rects_) pushDifference(e, r, out);
@@ -85,8 +65,8 @@ void Region::intersectWith(const RECTL& r) {
     std::vector<RECTL> out;
     out.reserve(rects_.size());
     for (const RECTL& e : rects_) {
-        const RECTL c = intersect(e, r);
-        if (!isEmpty(c)) out.push_back(c);
+        const Rect c = Rect(e).intersect(r);
+        if (!c.empty()) out.push_back(c);
     }
     rects_.swap(out);
 }
@@ -95,25 +75,18 @@ void Region::intersectWith(const Region& other) {
     std::vector<RECTL> out;
     for (const RECTL& e : rects_)
         for (const RECTL& o : other.rects_) {
-            const RECTL c = intersect(e, o);
-            if (!isEmpty(c)) out.push_back(c);  // disjoint inputs give disjoint pieces
+            const Rect c = Rect(e).intersect(o);
+            if (!c.empty()) out.push_back(c);  // disjoint inputs give disjoint pieces
         }
     rects_.swap(out);
 }
 
 void Region::offset(LONG dx, LONG dy) {
-    for (RECTL& r : rects_) r = offsetRect(r, dx, dy);
+    for (RECTL& r : rects_) r = Rect(r).offset(dx, dy);
 }
 
 bool Region::intersects(const RECTL& r) const {
-    return std::any_of(rects_.begin(), rects_.end(),
-                       [&](const RECTL& e) { return !isEmpty(intersect(e, r)); });
-}
-
-bool Region::contains(LONG x, LONG y) const {
-    return std::any_of(rects_.begin(), rects_.end(), [&](const RECTL& e) {
-        return x >= e.xLeft && x < e.xRight && y >= e.yBottom && y < e.yTop;
-    });
+    return std::any_of(rects_.begin(), rects_.end(), [&](const RECTL& e) { return Rect(e).intersects(r); });
 }
 
 }  // namespace platform

@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/Rect.h"
 
 namespace platform {
-
-// True when the rectangle covers no pixel (also for a malformed one).
-inline bool isEmpty(const RECTL& r) {
-    return r.xRight <= r.xLeft || r.yTop <= r.yBottom;
-}
-// Malformed: right of left or top below bottom; such rectangles are ignored.
-inline bool isMalformed(const RECTL& r) {
-    return r.xRight < r.xLeft || r.yTop < r.yBottom;
-}
-RECTL intersect(const RECTL& a, const RECTL& b);
-RECTL offsetRect(const RECTL& r, LONG dx, LONG dy);  // saturates instead of overflowing
 
 class Region {
 public:
@@ -40,7 +30,6 @@ public:
     void offset(LONG dx, LONG dy);
 
     bool intersects(const RECTL& r) const;
-    bool contains(LONG x, LONG y) const;
 
 private:
     std::vector<RECTL> rects_;

@@ -115,7 +115,7 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow) {
 
 BOOL WinIsWindowVisible(HWND hwnd) {
     Session* s = session();
-    return (s && s->isVisible(hwnd)) ? TRUE : FALSE;
+    return (s && s->tree().isVisible(hwnd)) ? TRUE : FALSE;
 }
 
 BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
@@ -172,7 +172,7 @@ BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, POINTL* pptl, LONG cwpt) {
     if (hwndFrom == NULLHANDLE) hwndFrom = HWND_DESKTOP;
     if (hwndTo == NULLHANDLE) hwndTo = HWND_DESKTOP;
     if (!s->find(hwndFrom) || !s->find(hwndTo)) return FALSE;
-    const POINTL a = s->desktopOrigin(hwndFrom), b = s->desktopOrigin(hwndTo);
+    const POINTL a = s->tree().desktopOrigin(hwndFrom), b = s->tree().desktopOrigin(hwndTo);
     const std::int64_t dx = static_cast<std::int64_t>(a.x) - b.x, dy = static_cast<std::int64_t>(a.y) - b.y;
     for (LONG i = 0; i < cwpt; ++i) {
         pptl[i].x = static_cast<LONG>(std::clamp<std::int64_t>(pptl[i].x + dx, INT32_MIN, INT32_MAX));
@@ -183,15 +183,7 @@ BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, POINTL* pptl, LONG cwpt) {
 
 HWND WinWindowFromID(HWND hwndParent, ULONG id) {
     Session* s = session();
-    const Window* p = windowOf(hwndParent);
-    if (!s || !p) return NULLHANDLE;
-    // The first one made wins when several children share an id.
-    const Window* best = nullptr;
-    for (HWND c : p->children) {
-        const Window* cw = s->find(c);
-        if (cw && cw->id == id && (!best || cw->createdSerial < best->createdSerial)) best = cw;
-    }
-    return best ? best->handle : NULLHANDLE;
+    return s ? s->tree().childWithId(hwndParent, id) : NULLHANDLE;
 }
 
 ULONG WinQueryWindowUShortId(HWND hwnd) {
@@ -224,25 +216,25 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ pszText) {
 
 BOOL WinSetFocus(HWND /*hwndDesktop*/, HWND hwndFocus) {
     Session* s = session();
-    return (s && s->setFocus(hwndFocus)) ? TRUE : FALSE;
+    return (s && s->activation().setFocus(hwndFocus)) ? TRUE : FALSE;
 }
 
 HWND WinQueryFocus(HWND /*hwndDesktop*/) {
     Session* s = session();
-    return s ? s->focus() : NULLHANDLE;
+    return s ? s->activation().focus() : NULLHANDLE;
 }
 
 HWND WinQueryActiveWindow(HWND /*hwndDesktop*/) {
     Session* s = session();
-    return s ? s->active() : NULLHANDLE;
+    return s ? s->activation().active() : NULLHANDLE;
 }
 
 BOOL WinSetCapture(HWND /*hwndDesktop*/, HWND hwnd) {
     Session* s = session();
-    return (s && s->setCapture(hwnd)) ? TRUE : FALSE;
+    return (s && s->activation().setCapture(hwnd)) ? TRUE : FALSE;
 }
 
 HWND WinQueryCapture(HWND /*hwndDesktop*/) {
     Session* s = session();
-    return s ? s->capture() : NULLHANDLE;
+    return s ? s->activation().capture() : NULLHANDLE;
 }

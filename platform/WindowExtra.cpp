@@ -37,8 +37,4 @@ std::string presParam(HWND hwnd, ULONG id) {
     return {};
 }
 
-void setPresParam(HWND hwnd, ULONG id, std::string value) {
-    if (Window* w = windowOf(hwnd)) w->presParams[id] = std::move(value);
-}
-
 }  // namespace platform

@@ -1,13 +1,10 @@
-// Windows by handle. A handle is a slot (low 16 bits) and that slot's
-// generation (high 16 bits, never 0): when a window is destroyed its slot
-// gets a new generation before reuse, so old handles never name the new
-// occupant. The desktop is kept apart and answers to HWND_DESKTOP.
+// Windows by handle (HandleTable: slot and generation, old handles stay
+// stale for ever). The desktop is kept apart and answers to HWND_DESKTOP.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
+#include "platform/HandleTable.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -18,13 +15,12 @@ public:
 
     // The window a handle names, or null when the handle is stale, a pseudo
     // handle other than HWND_DESKTOP, or null.
-    Window* find(HWND hwnd);
-    const Window* find(HWND hwnd) const;
+    Window* find(HWND hwnd) const;
 
     Window& desktop() { return *desktop_; }
     const Window& desktop() const { return *desktop_; }
 
-    // A fresh window with its handle set; null when all 65535 slots are taken.
+    // A fresh window with its handle set; null when no slot is left.
     Window* allocate();
     // Makes the handle stale and hands the object back, so that code still
     // running for it (a procedure that destroyed its own window) can finish
@@ -33,26 +29,17 @@ public:
 
     // Every live window except the desktop, in slot order.
     template <class F>
-    void forEach(F&& f) {
-        for (auto& s : slots_)
-            if (s.window) f(*s.window);
+    void forEach(F&& f) const {
+        windows_.forEach(std::forward<F>(f));
     }
 
-    std::size_t liveCount() const { return live_; }
+    std::size_t liveCount() const { return windows_.size(); }
     // Frees every window but the desktop (the session is ending).
     void clear();
 
 private:
-    struct Slot {
-        std::uint16_t generation = 0;
-        std::unique_ptr<Window> window;
-    };
-    static constexpr std::size_t kMaxSlots = 0xFFFF;
-
     std::unique_ptr<Window> desktop_;
-    std::vector<Slot> slots_;
-    std::vector<std::uint16_t> freeSlots_;
-    std::size_t live_ = 0;
+    HandleTable<Window> windows_;
 };
 
 }  // namespace platform

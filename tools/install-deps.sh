@@ -38,11 +38,11 @@ for group in "$@"; do
   esac
 done
 
+# One question to dpkg for all of them, so that a warm make run stays quick.
+installed=$'\n'$(dpkg-query -W -f='${db:Status-Abbrev}${Package}\n' "${packages[@]}" 2>/dev/null | sed -n 's/^ii *//p' || true)$'\n'
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
-  fi
+  [[ $installed == *$'\n'$p$'\n'* || " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package into a scratch folder, as make package does, and
 # checks it as a distribution would: lintian must find no error and no
-# warning. Its informational notes are shown, and those that the package once
-# had (unhardened or unstripped programs, a desktop entry without keywords)
-# fail the test too.
-#   check-package.sh PATH/TO/cpack BUILD_DIR
+# warning. Its informational notes are shown; with "strict" (the release
+# build), those that the package once had (unhardened or unstripped
+# programs, a desktop entry without keywords) fail the test too.
+#   check-package.sh PATH/TO/cpack BUILD_DIR strict|lenient
 # Exit status 0 passed, 77 skipped (the Debian tools are not installed), else failed.
 set -u
 cpack=$1
 build=$2
+notes=${3:-strict}
 
 for tool in dpkg-deb dpkg-shlibdeps lintian; do
   if ! command -v "$tool" >/dev/null; then
@@ -41,8 +42,10 @@ if [[ $status -ne 0 && ! -s $work/lintian.txt ]]; then
   fail "lintian could not check the package (status $status)"
 fi
 grep -q '^[EW]: ' "$work/lintian.txt" && fail "lintian reports errors or warnings on $(basename "$deb")"
-grep -E '^I: .*(hardening-|binary-has-unneeded-section|desktop-entry-lacks-keywords-entry)' "$work/lintian.txt" &&
-  fail "the programs are not hardened and stripped, or the desktop entry lacks keywords"
+if [[ $notes == strict ]]; then
+  grep -E '^I: .*(hardening-|binary-has-unneeded-section|desktop-entry-lacks-keywords-entry)' "$work/lintian.txt" &&
+    fail "the programs are not hardened and stripped, or the desktop entry lacks keywords"
+fi
 
 # What lintian does not insist on, but a user looks for.
 contents=$(dpkg-deb -c "$deb")

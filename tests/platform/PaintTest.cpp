@@ -143,7 +143,7 @@ TEST_F(PaintTest, EraseAnsweredFalseLeavesTheClientAlone) {
     platform::testing::TestWindows::handlers()[client] = {};
     WinSubclassWindow(client, &platform::testing::TestWindows::procedure);  // default: FALSE to the erase
     paintsRed() = false;
-    if (auto* ps = platform::PresentationSpace::fromHandle(session().getPresentationSpace(client)))
+    if (auto* ps = platform::PresentationSpace::fromHandle(session().painting().getPresentationSpace(client)))
         ps->fillRect({0, 0, 4, 4}, kRed);
     WinInvalidateRegion(frame, NULLHANDLE, FALSE);
     ASSERT_TRUE(pumpUntilIdle());

@@ -162,4 +162,27 @@ TEST_F(WindowPosTest, OutOfRangeGeometryIsClamped) {
     EXPECT_TRUE(pumpUntilIdle());
 }
 
+// Put back at the place and size it already has, a CS_SIZEREDRAW frame is
+// repainted whole with its client's erase (the trace window shows a fresh
+// figure when the hypotenuse is chosen again); no WM_SIZE, since nothing
+// changed. A window of a class without the style is left alone.
+TEST_F(WindowPosTest, SizeRequestRedrawsASizeRedrawWindowAtTheSameSize) {
+    ULONG flags = FCF_DLGBORDER;
+    HWND client = NULLHANDLE;
+    const HWND trace =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "PosTestClient", nullptr, 0, 0, 0, &client);
+    ASSERT_TRUE(WinSetWindowPos(trace, NULLHANDLE, 328, 8, 160, 208, SWP_SHOW | SWP_MOVE | SWP_SIZE));
+    const HWND plain = createWindow(HWND_DESKTOP, {0, 0, 50, 50});
+    ASSERT_TRUE(pumpUntilIdle());
+    log.watch(trace, "trace");
+    log.watch(client, "client");
+    log.watch(plain, "plain");
+    log.only({WM_SIZE, WM_MOVE, WM_SHOW, WM_PAINT, WM_ERASEBACKGROUND});
+
+    ASSERT_TRUE(WinSetWindowPos(trace, NULLHANDLE, 328, 8, 160, 208, SWP_SHOW | SWP_MOVE | SWP_SIZE));
+    ASSERT_TRUE(WinSetWindowPos(plain, NULLHANDLE, 0, 0, 50, 50, SWP_SHOW | SWP_MOVE | SWP_SIZE));
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_EQ(log.entries(), (Entries{"trace WM_PAINT", "client WM_ERASEBACKGROUND", "client WM_PAINT"}));
+}
+
 }  // namespace
