@@ -18,6 +18,10 @@ test=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xdotool 
 bench=(x11-apps clang libclang-rt-14-dev libxdamage-dev dpkg-dev libbenchmark-dev valgrind)
 # dpkg-shlibdeps (dpkg-dev) reads the package's dependencies.
 package=(dpkg-dev lintian)
+# The page: the compiler, GoogleTest's sources (the core's tests under node),
+# the browser its tests drive (npm installs puppeteer-core, which fetches no
+# browser). Its glyphs are baked by a native build, so it needs run too.
+web=(emscripten googletest chromium)
 
 [[ $# -eq 0 ]] && set -- run test
 packages=()
@@ -27,7 +31,10 @@ for group in "$@"; do
     test) packages+=("${test[@]}") ;;
     bench | extra) packages+=("${bench[@]}") ;;
     package) packages+=("${package[@]}") ;;
-    *) echo "install-deps.sh: unknown group $group (run, test, bench, package)" >&2; exit 2 ;;
+    web)
+      packages+=("${web[@]}")
+      command -v npm >/dev/null || packages+=(npm) ;;
+    *) echo "install-deps.sh: unknown group $group (run, test, bench, package, web)" >&2; exit 2 ;;
   esac
 done
 
