@@ -3,6 +3,9 @@
 # make test-asan  the suite under AddressSanitizer + UndefinedBehaviorSanitizer
 # make bench      the benchmarks, as one table
 # make package    a Debian package in build/, checked by lintian
+# make web        the page in build-web/ (index.html, calcul.js, calcul.wasm)
+# make serve-web  serves build-web/ on http://127.0.0.1:8080/
+# make test-web   the core's tests under node and the page's tests in headless Chromium
 PRESET ?= release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR = $(if $(filter release,$(PRESET)),build,build-$(PRESET))
@@ -10,6 +13,7 @@ BUILD_DIR = $(if $(filter release,$(PRESET)),build,build-$(PRESET))
 MAKEFLAGS += --no-print-directory
 
 .PHONY: deps-run deps-test deps-bench deps-package display program build run test test-asan bench package clean
+.PHONY: deps-web web serve-web test-web bench-web web-test-deps
 
 # The Debian packages, by group (see tools/install-deps.sh).
 deps-run:
@@ -53,11 +57,51 @@ test-asan:
 bench: deps-bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
-	@bash bench/run-all.sh
+	@status=0; bash bench/run-all.sh || status=1; \
+	  $(MAKE) --no-print-directory bench-web || status=1; exit $$status
 
 package: deps-package build
 	@cd $(BUILD_DIR) && cpack -G DEB
 	@lintian --display-info --fail-on error,warning $(BUILD_DIR)/calcul_*.deb
 
 clean:
-	rm -rf build build-debug build-asan build-fuzz
+	rm -rf build build-debug build-asan build-fuzz build-web
+
+# emscripten's tools run under node and need Debian's node modules (acorn),
+# which a node that is not Debian's finds only through NODE_PATH.
+WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+WEB_PORT ?= 8080
+
+deps-web:
+	@bash tools/install-deps.sh run web
+
+# The glyphs come from the native build's baker (a cross build cannot run
+# what it builds): build/generated/BakedGlyphs.cpp.
+web: deps-web
+	@cmake --preset release $(if $(wildcard build/CMakeCache.txt),,-DCALCUL_TESTS=OFF) >/dev/null
+	@out=$$(cmake --build --preset release -j $(JOBS) --target calcul_baked_glyphs 2>&1) || \
+	  { printf '%s\n' "$$out" >&2; exit 1; }
+	@$(WEB_ENV) emcmake cmake --preset web -DCALCUL_BAKED_GLYPHS=$(CURDIR)/build/generated/BakedGlyphs.cpp >/dev/null
+	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
+
+serve-web: web
+	@echo "Calcul: http://127.0.0.1:$(WEB_PORT)/"
+	@cd build-web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# puppeteer-core as package-lock.json pins it; it drives the installed
+# chromium and downloads no browser.
+web-test-deps:
+	@cd tests/web && { [ node_modules/.package-lock.json -nt package-lock.json ] || \
+	  npm ci --prefer-offline --no-audit --no-fund --silent; } >&2
+
+# The page's tests compare its canvas with the native headless runner's picture.
+test-web: web web-test-deps
+	@out=$$(cmake --build --preset release -j $(JOBS) --target calcul-session 2>&1) || \
+	  { printf '%s\n' "$$out" >&2; exit 1; }
+	@$(WEB_ENV) ctest --preset web
+	@cd tests/web && node --test
+
+# The page's rows of make bench's table (the build's output goes to stderr).
+bench-web:
+	@$(MAKE) --no-print-directory web web-test-deps >&2
+	@node bench/web/page-bench.mjs

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Idle check: once Calcul shows the calculation dialog and the trace window
-# and nobody touches it, it must use no CPU and never wake up. Checked twice
-# over a quiet period of 5 s each: right after the dialog has opened, and
+# and nobody touches it, it must use no CPU and never wake up. Checked three
+# times over a quiet period of 5 s each: right after the dialog has opened,
 # after the pointer has crossed the main window and come to rest over the
-# trace window.
+# trace window, and after "Aide" has been clicked and its tones have played
+# (with SDL_AUDIODRIVER=dummy standing in for a sound device, the device's
+# thread must be gone again: 0 CPU ticks, at most 5 context switches).
 #
 #   bench/idle.sh [--rows] [CALCUL]     (CALCUL defaults to build/calcul)
 #
@@ -13,7 +15,8 @@
 # from /proc/PID/task/*/status; any increase during a quiet period is a
 # wake-up. --rows prints Markdown table rows for bench/run-all.sh;
 # IDLE_SECONDS changes the quiet period, IDLE_SHOT=file.png keeps a picture.
-# Exit status: 0 when both periods are quiet, 1 when not, 2 when it cannot run.
+# Exit status: 0 when every period is quiet, 1 when not, 2 when it cannot
+# run, 77 when a tool it needs is missing.
 set -uo pipefail
 
 rows=0
@@ -25,7 +28,9 @@ quiet=${IDLE_SECONDS:-5}
 
 die() { echo "idle.sh: $*" >&2; exit 2; }
 [[ -x $calcul ]] || die "no program at $calcul"
-for tool in Xvfb xdotool xwd; do command -v $tool >/dev/null || die "$tool missing (tools/install-deps.sh)"; done
+for tool in Xvfb xdotool xwd; do
+    command -v $tool >/dev/null || { echo "idle.sh: $tool missing (tools/install-deps.sh)" >&2; exit 77; }
+done
 
 tmp=$(mktemp -d)
 xvfb_pid=""
@@ -48,6 +53,10 @@ calcul_pid=$!
 win=$(timeout 10 xdotool search --sync --onlyvisible --pid "$calcul_pid" 2>/dev/null | head -1)
 [[ -n $win ]] || die "no window from $calcul: $(tail -c 300 "$tmp/calcul.err")"
 
+# calcul-session gives desktop positions, y up; the window at its first
+# size shows the desktop at scale 1 on this server, y down.
+desktop_height=480
+
 # Where the trace window's client lies, in the window's pixels (y down). The
 # in-memory twin lays the desktop out by the very same code, so ask it; fall
 # back to the trace window's place in a main frame at the desktop's centre.
@@ -59,11 +68,29 @@ trace_at() {
     fi
     if [[ -n $line ]]; then
         read -r _ _ x y w h _ <<<"$line"
-        echo $((x + w / 2)) $((480 - (y + h / 2)))
+        echo $((x + w / 2)) $((desktop_height - (y + h / 2)))
     else
         echo 478 268
     fi
 }
+
+# Where the "Aide" button's centre lies, in the window's pixels, asked of
+# the in-memory twin as above; falls back to its place in the dialog.
+aide_at() {
+    local line=""
+    if [[ -x $session ]]; then
+        line=$(printf 'menu "~Calcul" "~Hypot\xc3\xa9nuse"\nwindows Button\n' |
+               LC_ALL=C timeout 10 "$session" 2>/dev/null | LC_ALL=C grep -a '"Aide"$' | head -1)
+    fi
+    if [[ -n $line ]]; then
+        read -r _ _ x y w h _ <<<"$line"
+        echo $((x + w / 2)) $((desktop_height - (y + h / 2)))
+    else
+        echo 271 434
+    fi
+}
+
+threads_now() { ls /proc/"$calcul_pid"/task 2>/dev/null | wc -l; }
 
 # CPU ticks and context switches, summed over the threads.
 sample() {
@@ -119,15 +146,29 @@ sleep 1
 read -r cpu2 wake2 threads <<<"$(quiet_period)"
 kill -0 "$calcul_pid" 2>/dev/null || die "$calcul ended during the check"
 
-verdict() { [[ $1 -eq 0 && $2 -eq 0 ]] && echo pass || echo "**miss**"; }
+# Click "Aide": seven tones, 560 ms. While they play a sound device may run
+# a thread of its own; once they have played, nothing may stay awake.
+read -r ax ay <<<"$(aide_at)"
+xdotool mousemove --window "$win" "$ax" "$ay" click 1
+sleep 0.3
+tone_threads=$(threads_now)
+sleep 1.5
+kill -0 "$calcul_pid" 2>/dev/null || die "$calcul ended when Aide was clicked"
+read -r cpu3 wake3 threads3 <<<"$(quiet_period)"
+kill -0 "$calcul_pid" 2>/dev/null || die "$calcul ended during the check"
+
+verdict() { [[ $1 -eq 0 && $2 -le ${3:-0} ]] && echo pass || echo "**miss**"; }
 status=0
-[[ $cpu1 -eq 0 && $wake1 -eq 0 && $cpu2 -eq 0 && $wake2 -eq 0 ]] || status=1
+[[ $cpu1 -eq 0 && $wake1 -eq 0 && $cpu2 -eq 0 && $wake2 -eq 0 && $cpu3 -eq 0 && $wake3 -le 5 ]] || status=1
 if [[ $rows -eq 1 ]]; then
     echo "| idle ${quiet} s, dialog and trace window shown | $cpu1 CPU ticks, $wake1 wake-ups ($threads threads) | 0, 0 | $(verdict "$cpu1" "$wake1") |"
     echo "| idle ${quiet} s, pointer at rest over the trace window ($tx, $ty) | $cpu2 CPU ticks, $wake2 wake-ups | 0, 0 | $(verdict "$cpu2" "$wake2") |"
+    echo "| idle ${quiet} s after \"Aide\" ($tone_threads threads while the tones played) | $cpu3 CPU ticks, $wake3 wake-ups ($threads3 threads) | 0, ≤ 5 | $(verdict "$cpu3" "$wake3" 5) |"
 else
     echo "Idle over ${quiet} s, $threads thread(s), CPU in clock ticks of 1/$(getconf CLK_TCK) s:"
     echo "  dialog and trace window shown:              cpu $cpu1, wake-ups $wake1: $(verdict "$cpu1" "$wake1")"
     echo "  pointer at rest over the trace window ($tx, $ty): cpu $cpu2, wake-ups $wake2: $(verdict "$cpu2" "$wake2")"
+    echo "  after \"Aide\" at ($ax, $ay), $tone_threads thread(s) while the tones played, $threads3 after:"
+    echo "                                              cpu $cpu3, wake-ups $wake3: $(verdict "$cpu3" "$wake3" 5)"
 fi
 exit $status

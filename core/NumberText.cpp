@@ -4,19 +4,39 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <system_error>
 
+// Floating-point from_chars/to_chars are missing from some C++ libraries
+// (the one that comes with the browser toolchain among them). There the C
+// library converts instead, with the "C" locale pinned to the calling thread
+// for the duration of each call, so that the process locale changes nothing.
+#if defined(__cpp_lib_to_chars) && !defined(CALCUL_NUMBER_TEXT_C_LIBRARY)
+#define CALCUL_NUMBER_TEXT_CHARCONV 1
+#else
+#define CALCUL_NUMBER_TEXT_CHARCONV 0
+#include <locale.h>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#endif
+
 namespace core {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // White space as the C locale defines it; the code page's non-breaking
 // space (0xFF) is not white space there either.
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // The parts of the number at the front of an operand text, as positions in
 // it. `digits` runs from the first mantissa character to the end of the
@@ -64,6 +84,7 @@ std::optional<NumberPrefix> scanNumber(std::string_view text) {
     return prefix;
 }
 
+#if CALCUL_NUMBER_TEXT_CHARCONV
 // Whether a number that from_chars found out of range is too large (rather
 // than too small). Out of range means beyond about 1e308 or below about
 // 1e-324, so the sign of the decimal exponent of the first significant digit
@@ -91,7 +112,8 @@ bool overflows(std::string_view number) {
     if (pos < number.size()) {
         ++pos;
         bool negative = false;
-        if (pos < number.size() && (number[pos] == '+' || number[pos] == '-')) negative = number[pos++] == '-';
+        if (pos < number.size() && (number[pos] == '+' || number[pos] == '-'))
+            negative = number[pos++] == '-';
         for (; pos < number.size(); ++pos) {
             if (exponent < kSaturate) exponent = exponent * 10 + (number[pos] - '0');
         }
@@ -100,23 +122,61 @@ bool overflows(std::string_view number) {
     return scale + exponent > 0;
 }
 
+#else
+
+// Makes the "C" locale the calling thread's own while it lives.
+class ClassicLocale {
+public:
+    ClassicLocale() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {
+        if (c_ != static_cast<locale_t>(0)) previous_ = uselocale(c_);
+    }
+    ~ClassicLocale() {
+        if (c_ == static_cast<locale_t>(0)) return;
+        uselocale(previous_);
+        freelocale(c_);
+    }
+    ClassicLocale(const ClassicLocale&) = delete;
+    ClassicLocale& operator=(const ClassicLocale&) = delete;
+
+private:
+    locale_t c_;
+    locale_t previous_ = static_cast<locale_t>(0);
+};
+#endif
+
+// The magnitude of a complete unsigned number: correctly rounded, an
+// infinity beyond the largest double, the nearest tiny value or zero below
+// the smallest.
+double readMagnitude(std::string_view number) {
+#if CALCUL_NUMBER_TEXT_CHARCONV
+    double magnitude = 0.0;
+    const auto [ptr, ec] =
+        std::from_chars(number.data(), number.data() + number.size(), magnitude, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        return overflows(number) ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    assert(ec == std::errc{} && ptr == number.data() + number.size() &&
+           "the scanned prefix is a complete number");
+    return magnitude;
+#else
+    // strtod gives the same values at both ends of the range: HUGE_VAL
+    // (an infinity) above, the rounded tiny value or zero below.
+    const std::string terminated(number);
+    const ClassicLocale classic;
+    char* end = nullptr;
+    const double magnitude = std::strtod(terminated.c_str(), &end);
+    assert(end == terminated.c_str() + terminated.size() && "the scanned prefix is a complete number");
+    return magnitude;
+#endif
+}
+
 }  // namespace
 
 double readOperand(std::string_view text) {
     const auto prefix = scanNumber(text);
     if (!prefix) return 0.0;
 
-    const char* first = text.data() + prefix->digits;
-    const char* last = text.data() + prefix->end;
-    double magnitude = 0.0;
-    const auto [ptr, ec] = std::from_chars(first, last, magnitude, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        magnitude = overflows({first, static_cast<std::size_t>(last - first)})
-                        ? std::numeric_limits<double>::infinity()
-                        : 0.0;
-    } else {
-        assert(ec == std::errc{} && ptr == last && "the scanned prefix is a complete number");
-    }
+    const double magnitude = readMagnitude(text.substr(prefix->digits, prefix->end - prefix->digits));
     return prefix->negative ? -magnitude : magnitude;
 }
 
@@ -135,12 +195,27 @@ ResultText makeText(std::string_view text) {
     return result;
 }
 
-std::string_view toChars(std::array<char, kScratch>& scratch, double value, std::chars_format format,
-                         int precision) {
-    const auto [ptr, ec] = std::to_chars(scratch.data(), scratch.data() + scratch.size(), value, format, precision);
+enum class Form : std::uint8_t { Fixed, Scientific };
+
+std::string_view toChars(std::array<char, kScratch>& scratch, double value, Form form, int precision) {
+#if CALCUL_NUMBER_TEXT_CHARCONV
+    const auto format = form == Form::Fixed ? std::chars_format::fixed : std::chars_format::scientific;
+    const auto [ptr, ec] =
+        std::to_chars(scratch.data(), scratch.data() + scratch.size(), value, format, precision);
     assert(ec == std::errc{} && "scratch holds every result text");
     if (ec != std::errc{}) return {};
     return {scratch.data(), static_cast<std::size_t>(ptr - scratch.data())};
+#else
+    // The C library's digits are those of the exact binary value, correctly
+    // rounded, as to_chars's are, and its exponent has two digits at least.
+    const ClassicLocale classic;
+    const int length = std::snprintf(scratch.data(), scratch.size(), form == Form::Fixed ? "%.*f" : "%.*e",
+                                     precision, value);
+    assert(length > 0 && static_cast<std::size_t>(length) < scratch.size() &&
+           "scratch holds every result text");
+    if (length <= 0 || static_cast<std::size_t>(length) >= scratch.size()) return {};
+    return {scratch.data(), static_cast<std::size_t>(length)};
+#endif
 }
 
 std::size_t integerDigits(std::string_view fixed) {
@@ -168,17 +243,17 @@ ResultText formatResult(double value) {
     std::array<char, kScratch> scratch{};
     // No double lies between 1e40 and the double nearest it, so comparing
     // with the literal is comparing with the exact power of ten.
-    if (std::fabs(value) >= 1e40) return makeText(toChars(scratch, value, std::chars_format::scientific, 39));
+    if (std::fabs(value) >= 1e40) return makeText(toChars(scratch, value, Form::Scientific, 39));
 
     constexpr std::size_t kMaxDigits = 40;
     constexpr int kDecimals = 6;
-    std::string_view fixed = toChars(scratch, value, std::chars_format::fixed, kDecimals);
+    std::string_view fixed = toChars(scratch, value, Form::Fixed, kDecimals);
     // From 35 integer digits up the value is far beyond 2^53, an integer, so
     // fewer decimals cannot round into another integer digit.
     const std::size_t digits = integerDigits(fixed);
     if (digits + kDecimals > kMaxDigits) {
         const int decimals = digits >= kMaxDigits ? 0 : static_cast<int>(kMaxDigits - digits);
-        fixed = toChars(scratch, value, std::chars_format::fixed, decimals);
+        fixed = toChars(scratch, value, Form::Fixed, decimals);
     }
     return makeText(withoutSignOfZero(fixed));
 }

@@ -22,12 +22,12 @@ namespace platform {
 const std::vector<BuiltinClass>& builtinClasses() {
     static const std::vector<BuiltinClass> classes = {
         {Frame::kClassName, &Frame::procedure, CS_SIZEREDRAW | CS_FRAME},
-        builtin<TitleBar>(),
-        {kSysMenuClassName, &sysMenuProcedure, 0},
-        {kMenuClassName, &menuProcedure, 0},
-        builtin<EntryField>(),
-        builtin<StaticText>(),
-        builtin<PushButton>(),
+        builtin<TitleBar>(),    // a frame's FID_TITLEBAR
+        builtin<SysMenu>(),     // its FID_SYSMENU
+        builtin<Menu>(),        // its FID_MENU, and the pull-downs of both
+        builtin<EntryField>(),  // in dialogs
+        builtin<StaticText>(),  // in dialogs
+        builtin<PushButton>(),  // in dialogs and message boxes
     };
     return classes;
 }

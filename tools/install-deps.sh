@@ -13,16 +13,20 @@ set -euo pipefail
 # program (tools/bake-glyphs); fc-match finds the font files at configure time.
 # The X11 backend builds on XCB and XKB; ALSA's headers only (libasound is
 # opened at the first beep).
-run=(g++ cmake make pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fontconfig fonts-liberation
+run=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fontconfig fonts-liberation
   libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-x11-dev libasound2-dev)
 # The package test builds the .deb and checks it with lintian.
 # The X11 backend's tests fake keys through XTEST, set layouts with setxkbmap and copy with xclip;
 # weston is the Wayland compositor the SDL module is tried on.
 test=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xdotool imagemagick x11-utils valgrind locales
   dpkg-dev lintian libxcb-xtest0-dev x11-xkb-utils xclip weston)
-bench=(x11-apps clang libclang-rt-14-dev libx11-dev libxdamage-dev dpkg-dev libbenchmark-dev valgrind)
+bench=(x11-apps clang libclang-rt-14-dev libxdamage-dev dpkg-dev libbenchmark-dev valgrind)
 # dpkg-shlibdeps (dpkg-dev) reads the package's dependencies.
 package=(dpkg-dev lintian)
+# The page: the compiler, GoogleTest's sources (the core's tests under node),
+# the browser its tests drive (npm installs puppeteer-core, which fetches no
+# browser). Its glyphs are baked by a native build, so it needs run too.
+web=(emscripten googletest chromium)
 
 [[ $# -eq 0 ]] && set -- run test
 packages=()
@@ -32,7 +36,10 @@ for group in "$@"; do
     test) packages+=("${test[@]}") ;;
     bench | extra) packages+=("${bench[@]}") ;;
     package) packages+=("${package[@]}") ;;
-    *) echo "install-deps.sh: unknown group $group (run, test, bench, package)" >&2; exit 2 ;;
+    web)
+      packages+=("${web[@]}")
+      command -v npm >/dev/null || packages+=(npm) ;;
+    *) echo "install-deps.sh: unknown group $group (run, test, bench, package, web)" >&2; exit 2 ;;
   esac
 done
 

@@ -49,10 +49,11 @@
 //     false only when no input can ever come again (the session then ends
 //     as if the user had quit). While the backend waits, no thread of the
 //     process runs: whatever a beep opened (a sound device, its thread) is
-//     closed before blocking.
-//  3. present shows the desktop surface; only the dirty rectangles changed
-//     since the previous present (the first present, and any other where
-//     the backend has nothing shown yet, shows all of it). The desktop's
+//     closed before blocking for good (a timed wait, still taking input,
+//     may first let the last tone play out).
+//  3. present shows the desktop surface, of which only the dirty rectangles
+//     changed since the previous present (the first present, and any other
+//     where the backend has nothing shown yet, shows all of it). The desktop's
 //     size is the surface's: a backend writes none of its own. The surface
 //     is the session's and outlives the backend; what the host shows again
 //     on its own (an uncovered window) is the last frame presented, never
@@ -64,8 +65,8 @@
 //     ended; without a sound device it waits as long, silently. The tones of
 //     one run (beeps called one right after another) together take the sum
 //     of their durations, within a few milliseconds: whatever opening the
-//     device costs is counted against the first tone, and nothing is opened
-//     before the first beep.
+//     device costs is counted against the first tone (ToneSchedule does the
+//     arithmetic), and nothing is opened before the first beep.
 //  5. The clipboard's text is exchanged in code page 850; characters outside
 //     it are dropped.
 //  6. nowMs counts milliseconds since the backend started (virtual time

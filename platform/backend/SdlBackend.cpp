@@ -1,6 +1,8 @@
 #include "platform/backend/SdlBackend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +21,36 @@ namespace {
 // SDL keeps its state per process; a second backend would share and then
 // tear down the first one's window system.
 bool backendAlive = false;
+
+// --- the host window going away ------------------------------------------
+//
+// Someone else may destroy the window (a window manager, xdotool
+// windowclose). X then answers every request on it with an error, and
+// Xlib's default handler prints the error and exits. Errors about our own
+// window are that news, not faults: they are noted, and the program ends by
+// its quit path. Xlib keeps one handler per process, hence this state. It is
+// installed before SDL starts, so that SDL's own handler, which passes
+// errors on to the one it found, passes them here, before and after it shuts
+// down.
+XErrorHandler previousXErrorHandler = nullptr;
+bool xErrorHandlerInstalled = false;
+unsigned long hostWindowId = 0;  // 0: none shown on X
+bool hostWindowGone = false;
+
+int onXError(Display* display, XErrorEvent* error) {
+    const bool aboutOurWindow = hostWindowId != 0 && error->resourceid == hostWindowId;
+    if (aboutOurWindow && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        hostWindowGone = true;
+        return 0;
+    }
+    return previousXErrorHandler ? previousXErrorHandler(display, error) : 0;
+}
+
+void installXErrorHandler() {
+    if (xErrorHandlerInstalled) return;
+    previousXErrorHandler = XSetErrorHandler(onXError);
+    xErrorHandlerInstalled = true;
+}
 
 // Room for what a window manager puts round the window (title bar, borders),
 // so that the window it frames still fits the usable area.
@@ -301,6 +333,7 @@ std::unique_ptr<Backend> SdlBackend::create() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "1");
     const bool driverChosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    installXErrorHandler();
     {
         // Probing for a display that is not there makes some client
         // libraries complain on stderr; finding none is an answer, not an error.
@@ -325,6 +358,15 @@ std::unique_ptr<Backend> SdlBackend::create() {
         return nullptr;
     }
     SDL_StartTextInput();
+    hostWindowGone = false;
+    hostWindowId = 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        hostWindowId = info.info.x11.window;
+        // Its DestroyNotify comes only as the host's own event.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     return std::unique_ptr<Backend>(new SdlBackend(window, SDL_GetTicks64()));
 }
 
@@ -334,9 +376,10 @@ SdlBackend::SdlBackend(SDL_Window* window, std::uint64_t startTicks)
 }
 
 SdlBackend::~SdlBackend() {
-    if (audio_ == Audio::Open) SDL_CloseAudioDevice(audioDevice_);
+    closeAudio();
     SDL_DestroyWindow(window_);
     SDL_Quit();
+    hostWindowId = 0;
     backendAlive = false;
 }
 
@@ -347,8 +390,21 @@ ULONG SdlBackend::nowMs() {
 // --- events ---------------------------------------------------------------------
 
 void SdlBackend::handle(const SDL_Event& event, std::vector<InputEvent>& out) {
-    if (translateWith(event, input_, out) == Translation::Redraw && shown_)
+    if (event.type == SDL_SYSWMEVENT && event.syswm.msg != nullptr &&
+        event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+        const XEvent& x = event.syswm.msg->msg.x11.event;
+        if (x.type == DestroyNotify && hostWindowId != 0 && x.xdestroywindow.window == hostWindowId)
+            hostWindowGone = true;
+    } else if (translateWith(event, input_, out) == Translation::Redraw && shown_ && !hostWindowGone) {
         redraw(event.window.event, event.window.data1, event.window.data2);
+    }
+    if (hostWindowGone && !quitSent_) {
+        // Ends the program as closing the window does.
+        quitSent_ = true;
+        InputEvent quit;
+        quit.kind = InputEvent::Kind::Quit;
+        out.push_back(quit);
+    }
 }
 
 void SdlBackend::pollEvents(std::vector<InputEvent>& out) {
@@ -360,7 +416,16 @@ bool SdlBackend::waitEvents(std::vector<InputEvent>& out) {
     const std::size_t before = out.size();
     while (out.size() == before) {
         SDL_Event event;
-        if (!SDL_WaitEvent(&event)) return false;
+        if (audio_ == Audio::Open) {
+            // An open device keeps a thread that wakes every few milliseconds:
+            // let the last tone play out, still taking input, then close it.
+            if (!SDL_WaitEventTimeout(&event, static_cast<int>(audioLeftMs()))) {
+                closeAudio();
+                continue;
+            }
+        } else if (!SDL_WaitEvent(&event)) {
+            return false;
+        }
         handle(event, out);
         pollEvents(out);
     }
@@ -395,6 +460,7 @@ void SdlBackend::present(const Surface& desktop, std::span<const RECTL> dirty) {
     // The window surface is the only copy of the frame: it keeps the last
     // frame shown, so a changed rectangle is copied once, desktop to window.
     desktop_ = &desktop;
+    if (hostWindowGone) return;  // nowhere to show it; the program is on its way out
     if (!shown_) {
         place(desktop.width(), desktop.height());
         SDL_ShowWindow(window_);
@@ -493,8 +559,8 @@ std::vector<SDL_Rect> SdlBackend::blit(const Surface& frame, std::span<const REC
 // --- sound ----------------------------------------------------------------------------
 
 bool SdlBackend::openAudio() {
-    if (audio_ != Audio::NotTried) return audio_ == Audio::Open;
-    audio_ = Audio::Unavailable;
+    if (audio_ != Audio::Closed) return audio_ == Audio::Open;
+    audio_ = Audio::Unavailable;  // until it opens; a machine without sound is asked once
     const StderrSilenced quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
@@ -512,50 +578,72 @@ bool SdlBackend::openAudio() {
     SDL_PauseAudioDevice(device, 0);
     audioDevice_ = device;
     audioRate_ = have.freq;
+    audioPeriodMs_ =
+        static_cast<std::uint32_t>(std::uint64_t{have.samples} * 1000 / std::max(have.freq, 1)) + 1;
     audio_ = Audio::Open;
     return true;
 }
 
+void SdlBackend::closeAudio() {
+    if (audio_ != Audio::Open) return;
+    SDL_CloseAudioDevice(audioDevice_);
+    // The subsystem too: some drivers keep a thread of their own watching
+    // for devices coming and going.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioDevice_ = 0;
+    audio_ = Audio::Closed;
+}
+
+std::uint32_t SdlBackend::audioLeftMs() const {
+    if (audio_ != Audio::Open) return 0;
+    const std::uint64_t queued = SDL_GetQueuedAudioSize(audioDevice_) / sizeof(Sint16);
+    return static_cast<std::uint32_t>(queued * 1000 / static_cast<std::uint64_t>(audioRate_)) +
+           audioPeriodMs_;
+}
+
 void SdlBackend::beep(ULONG hz, ULONG ms) {
-    if (ms == 0) return;
-    if (!openAudio() || hz == 0) {
-        SDL_Delay(ms);
-        return;
-    }
-    // The clock, not the device, decides when the tone is over; the queue is
-    // kept about 100 ms ahead so that it never runs dry while we sleep, and
-    // so that a long tone never needs all its samples at once.
+    // The schedule counts from the call: opening the device comes out of
+    // the first tone, not on top of the tune.
+    const std::uint64_t end = tones_.begin(SDL_GetTicks64(), ms);
+    if (hz != 0 && ms != 0 && openAudio()) play(hz, end);
+    for (std::uint64_t now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64())
+        SDL_Delay(static_cast<Uint32>(std::min<std::uint64_t>(end - now, 20)));
+    tones_.ended(SDL_GetTicks64());
+}
+
+void SdlBackend::play(ULONG hz, std::uint64_t end) {
+    const std::uint64_t start = SDL_GetTicks64();
+    if (start >= end) return;
+    // As many samples as there are milliseconds left, queued a little ahead
+    // of the device so that it never runs dry while we sleep. The call
+    // returns at the tone's end with the last of it still queued: the next
+    // tone follows it without a gap, and the device plays out whatever
+    // remains before it is closed (waitEvents).
     const std::uint64_t rate = static_cast<std::uint64_t>(audioRate_);
-    const std::uint64_t total = rate * ms / 1000;
-    const std::uint64_t ahead = rate / 10;
+    const std::uint64_t total = rate * (end - start) / 1000;
+    const std::uint64_t ahead = rate / 20;
     // Past the sample rate a square wave is only aliasing; the cap also keeps
     // the phase arithmetic below far from overflow.
     const std::uint64_t tone = std::min<std::uint64_t>(hz, rate);
     constexpr Sint16 kAmplitude = 6000;
     std::vector<Sint16> chunk;
     std::uint64_t next = 0;
-    const std::uint64_t end = SDL_GetTicks64() + ms;
-    for (;;) {
-        const std::uint64_t queued = SDL_GetQueuedAudioSize(audioDevice_) / sizeof(Sint16);
-        if (next < total && queued < ahead) {
-            const std::uint64_t n = std::min(ahead - queued, total - next);
-            chunk.resize(static_cast<std::size_t>(n));
-            for (std::uint64_t i = 0; i < n; ++i) {
-                // Which half-period the sample falls in, from the exact ratio.
-                const bool high = ((next + i) * 2 * tone / rate) % 2 == 0;
-                chunk[static_cast<std::size_t>(i)] = high ? kAmplitude : static_cast<Sint16>(-kAmplitude);
-            }
-            SDL_QueueAudio(audioDevice_, chunk.data(), static_cast<Uint32>(n * sizeof(Sint16)));
-            next += n;
+    auto queue = [&](std::uint64_t n) {
+        chunk.resize(static_cast<std::size_t>(n));
+        for (std::uint64_t i = 0; i < n; ++i) {
+            // Which half-period the sample falls in, from the exact ratio.
+            const bool high = ((next + i) * 2 * tone / rate) % 2 == 0;
+            chunk[static_cast<std::size_t>(i)] = high ? kAmplitude : static_cast<Sint16>(-kAmplitude);
         }
-        const std::uint64_t now = SDL_GetTicks64();
-        if (now >= end) break;
-        SDL_Delay(static_cast<Uint32>(std::min<std::uint64_t>(end - now, 20)));
+        SDL_QueueAudio(audioDevice_, chunk.data(), static_cast<Uint32>(n * sizeof(Sint16)));
+        next += n;
+    };
+    for (std::uint64_t now = start; now < end && next < total; now = SDL_GetTicks64()) {
+        const std::uint64_t queued = SDL_GetQueuedAudioSize(audioDevice_) / sizeof(Sint16);
+        if (queued < ahead) queue(std::min(ahead - queued, total - next));
+        SDL_Delay(static_cast<Uint32>(std::min<std::uint64_t>(end - now, 10)));
     }
-    // What is still queued is the device's latency: let it play out, but
-    // never wait on a device that has stopped taking samples.
-    for (int waited = 0; SDL_GetQueuedAudioSize(audioDevice_) > 0 && waited < 200; waited += 5) SDL_Delay(5);
-    SDL_ClearQueuedAudio(audioDevice_);
+    if (next < total) queue(total - next);
 }
 
 // --- clipboard -------------------------------------------------------------------------

@@ -17,6 +17,9 @@
 //  * Quit when the window is closed, destroyed by someone else, or the
 //    process is asked to end (SIGINT/SIGTERM). waitEvents returns false only
 //    if SDL's event queue itself fails.
+//  * Sound is opened at the first beep of a run of tones and closed again
+//    when the program waits for input and the last tone has played out, so
+//    that no audio thread runs while it is idle.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/InputNormaliser.h"
+#include "platform/backend/ToneSchedule.h"
 #include "platform/backend/Viewport.h"
 
 union SDL_Event;
@@ -104,13 +108,21 @@ private:
     // Shows the frame again after the host uncovered (SDL_WINDOWEVENT_EXPOSED)
     // or resized (SDL_WINDOWEVENT_SIZE_CHANGED, to width × height) the window.
     void redraw(std::uint8_t windowEvent, int width, int height);
+    // Sound: opened at the first beep of a run, closed again when idle.
     bool openAudio();
+    void closeAudio();
+    // Plays a square wave of `hz` on the open device until `end` (ticks).
+    void play(ULONG hz, std::uint64_t end);
+    // How long the device still plays what is queued and what it holds, in
+    // milliseconds.
+    std::uint32_t audioLeftMs() const;
 
     SDL_Window* window_;
     std::uint64_t startTicks_;
     Viewport viewport_;
     InputNormaliser input_;
     bool shown_ = false;
+    bool quitSent_ = false;  // for a host window that went away
     // The size of the window surface that showWhole last filled. A resize
     // event for that size comes after the fill (often our own first sizing)
     // and finds the surface complete.
@@ -120,11 +132,13 @@ private:
     // lives as long as the session that owns this backend. Read again only
     // when a resize leaves the window with an empty surface.
     const Surface* desktop_ = nullptr;
-    // Sound: opened at the first beep; a machine without it beeps silently.
-    enum class Audio : std::uint8_t { NotTried, Open, Unavailable };
-    Audio audio_ = Audio::NotTried;
+    // A machine without sound beeps silently; it is asked only once.
+    enum class Audio : std::uint8_t { Closed, Open, Unavailable };
+    Audio audio_ = Audio::Closed;
     std::uint32_t audioDevice_ = 0;
     int audioRate_ = 0;
+    std::uint32_t audioPeriodMs_ = 0;  // what the device holds beyond the queue
+    ToneSchedule tones_;
 };
 
 }  // namespace platform

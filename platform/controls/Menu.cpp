@@ -1,45 +1,50 @@
 #include "platform/controls/Menu.h"
 
-#include <memory>
+#include <vector>
 
 #include "platform/Resources.h"
-#include "platform/WindowExtra.h"
 #include "platform/controls/MenuBar.h"
 #include "platform/controls/PopupMenu.h"
+#include "platform/controls/SysMenu.h"
 
 namespace platform {
 
-namespace {
+Menu::Menu(HWND hwnd) : Control(hwnd) {}
+Menu::~Menu() = default;
 
-MRESULT onCreate(HWND hwnd, MPARAM mp1) {
-    // A pull-down gets its state from the bar that opens it, right after
-    // creation; only a bar builds its own, from the template (none: an
-    // empty bar).
-    const HWND owner = WinQueryWindow(hwnd, QW_OWNER);
-    if (owner != NULLHANDLE && windowExtraAs<MenuBar>(owner) != nullptr) return nullptr;
+MRESULT Menu::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+        case WM_CREATE:
+            return onCreate(mp1);
+        default:
+            if (bar_) return bar_->handle(msg, mp1, mp2);
+            if (pullDown_) return pullDown_->handle(msg, mp1, mp2);
+            return defaultProcedure(msg, mp1, mp2);
+    }
+}
+
+MRESULT Menu::onCreate(MPARAM mp1) {
+    // A window owned by a menu is its pull-down; any other is a bar, built
+    // from its template (none: an empty bar).
+    if (menuBarOf(WinQueryWindow(hwnd(), QW_OWNER)) != nullptr) {
+        const auto* data = static_cast<const PullDownData*>(PVOIDFROMMP(mp1));
+        pullDown_ = std::make_unique<PopupMenu>(
+            hwnd(), data ? data->opener : NULLHANDLE,
+            data ? std::vector<MenuItemTemplate>(data->items.begin(), data->items.end())
+                 : std::vector<MenuItemTemplate>{});
+        return nullptr;
+    }
     const auto* menu = static_cast<const MenuTemplate*>(PVOIDFROMMP(mp1));
-    setWindowExtra(hwnd, std::make_unique<MenuBar>(hwnd, menu ? menu->items : std::vector<MenuItemTemplate>{},
-                                                   MenuBar::Look::Bar));
+    bar_ = std::make_unique<MenuBar>(hwnd(), menu ? menu->items : std::vector<MenuItemTemplate>{},
+                                     MenuBar::Look::Bar);
     return nullptr;
 }
 
-MRESULT dispatch(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    WindowExtra* extra = windowExtra(hwnd);
-    if (auto* bar = dynamic_cast<MenuBar*>(extra)) return bar->handle(msg, mp1, mp2);
-    if (auto* popup = dynamic_cast<PopupMenu*>(extra)) return popup->handle(msg, mp1, mp2);
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-
-}  // namespace
-
-MRESULT menuProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    switch (msg) {
-    case WM_CREATE:
-        return onCreate(hwnd, mp1);
-    default:
-        return dispatch(hwnd, msg, mp1, mp2);
-    }
+MenuBar* menuBarOf(HWND hwnd) {
+    if (hwnd == NULLHANDLE) return nullptr;
+    if (const Menu* menu = Menu::find(hwnd)) return menu->bar();
+    if (SysMenu* sys = SysMenu::find(hwnd)) return &sys->menu();
+    return nullptr;
 }
 
 }  // namespace platform

@@ -1,8 +1,11 @@
-// The menu bar of a frame (class "Menu", id FID_MENU), and the engine of
-// menu mode: while a pull-down is open or an item of the bar is
-// highlighted, the bar holds the keyboard focus and the mouse capture and
-// decides for itself and for its pull-down. The system-menu button is the
-// same engine with a single item drawn as a button (see SysMenu).
+// The window side of menu mode, for a frame's menu bar (class "Menu", id
+// FID_MENU) and for its system-menu button (class "SysMenu", the same with
+// a single item drawn as a button). MenuMode decides; this window turns
+// messages into its keys and hits, and shows what it says: the lit item,
+// the open pull-down (a PopupMenu it owns), the keyboard focus and the
+// mouse capture held while menu mode lasts. The bar and the system menu of
+// one frame are neighbours: the arrows hand menu mode from one to the other.
+// The "Menu" and "SysMenu" windows keep one as their state (Menu, SysMenu).
 #pragma once
 
 #include <cstdint>
@@ -11,14 +14,15 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/Rect.h"
 #include "platform/Resources.h"
-#include "platform/WindowExtra.h"
+#include "platform/controls/MenuMode.h"
 
 namespace platform {
 
 class PopupMenu;
 
-class MenuBar final : public WindowExtra {
+class MenuBar {
 public:
     enum class Look : std::uint8_t { Bar, SystemButton };
 
@@ -26,63 +30,53 @@ public:
 
     MRESULT handle(ULONG msg, MPARAM mp1, MPARAM mp2);
 
-    std::span<const MenuItemTemplate> items() const { return items_; }
-    // In the bar's own coordinates.
-    std::optional<RECTL> itemRect(int index) const;
-    bool inMenuMode() const { return active_; }
-    int selected() const { return selected_; }
-    // The open pull-down, or NULLHANDLE.
-    HWND pullDown() const;
+    std::span<const MenuItemTemplate> items() const { return mode_.line(); }
+    // In the window's own coordinates.
+    std::optional<Rect> itemRect(int index) const;
+    const MenuMode& mode() const { return mode_; }
 
 private:
-    struct Hit {
-        enum class Where : std::uint8_t { Outside, Bar, PullDown } where = Where::Outside;
-        int index = -1;
-    };
-
     MRESULT onPaint();
     MRESULT onButtonDown(MPARAM mp1);
     MRESULT onButtonUp(MPARAM mp1);
     MRESULT onMouseMove(MPARAM mp1, MPARAM mp2);
     MRESULT onChar(MPARAM mp1, MPARAM mp2);
     MRESULT onSetFocus(MPARAM mp1, MPARAM mp2);
+    MRESULT onSize();
     MRESULT onDestroy();
     MRESULT onStartMenuMode(MPARAM mp1);
     MRESULT onEndMenuMode();
+    MRESULT onTakeOver(MPARAM mp1, MPARAM mp2);
 
-    bool handleAltAndF10(USHORT flags, USHORT vk);
-    void handleKeyInPullDown(USHORT vk, unsigned char ch);
-    void handleKeyOnBar(USHORT vk, unsigned char ch);
-
-    void enterMenuMode();
-    void endMenuMode(bool restoreFocus);
-    void toggleMenuMode();
-    void selectItem(int index, bool open);
-    void openPullDown();
-    void closePullDown();
-    void activateByKey(int index);
+    // Shows what menu mode now says; `returnFocus` names where the focus
+    // goes back to when menu mode arrives from the neighbour.
+    void sync(bool restoreFocus = true, std::optional<HWND> returnFocus = std::nullopt);
+    MRESULT carryOut(const MenuMode::Result& result, MPARAM mp1, MPARAM mp2);
     void choose(const MenuItemTemplate& item, bool byMouse);
+    void handOver(int step, bool open, HWND returnFocus);
+    void giveFocusBack(HWND saved);
+    void openPullDown(int index);
+    void closePullDown();
 
-    void paintSystemButton(class PresentationSpace& ps, const RECTL& all);
-    std::vector<LONG> itemWidths() const;
-    Hit hitTest(POINTL desktopPoint) const;
+    std::vector<Rect> lineRects() const;
+    Rect windowRect() const;
+    MenuMode::Hit hitTest(POINTL desktopPoint) const;
     POINTL toDesktop(MPARAM mp1) const;
     PopupMenu* pullDownExtra() const;
-    HWND commandTarget() const;
+    HWND frame() const;
+    // The frame's other menu (the system menu for the bar, the bar for the
+    // system menu) when it can take menu mode over.
+    HWND neighbour() const;
     bool ownerEnabled() const;
 
     HWND hwnd_;
-    std::vector<MenuItemTemplate> items_;
     Look look_;
+    MenuMode mode_;
 
-    bool active_ = false;    // menu mode
-    bool tracking_ = false;  // button 1 held since a press in the menu
-    bool altArmed_ = false;  // Alt is down and no other key came since
-    // Once a pull-down has been opened by keyboard, moving along the bar
-    // opens the next one too, until Esc backs out to the bar.
-    bool keepOpen_ = false;
-    int selected_ = -1;
+    bool shown_ = false;  // focus and capture taken for menu mode
+    int shownLit_ = -1;
     HWND popup_ = NULLHANDLE;
+    int popupItem_ = -1;
     HWND savedFocus_ = NULLHANDLE;
 };
 

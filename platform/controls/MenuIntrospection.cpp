@@ -3,32 +3,25 @@
 #include <optional>
 
 #include "platform/Introspection.h"
-#include "platform/WindowExtra.h"
+#include "platform/controls/MapRect.h"
+#include "platform/controls/Menu.h"
 #include "platform/controls/MenuBar.h"
 #include "platform/controls/MenuItems.h"
 #include "platform/controls/PopupMenu.h"
 
 namespace platform::introspect {
 
-namespace {
-RECTL onDesktop(HWND hwnd, const RECTL& r) {
-    POINTL corners[2] = {{r.xLeft, r.yBottom}, {r.xRight, r.yTop}};
-    WinMapWindowPoints(hwnd, HWND_DESKTOP, corners, 2);
-    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-}  // namespace
-
 std::optional<RECTL> menuItemRect(HWND menu, std::string_view text) {
-    WindowExtra* extra = windowExtra(menu);
-    if (auto* bar = dynamic_cast<MenuBar*>(extra)) {
+    if (const MenuBar* bar = menuBarOf(menu)) {
         const int index = menuitems::findText(bar->items(), text);
         if (index < 0) return std::nullopt;
-        return onDesktop(menu, *bar->itemRect(index));
+        return mapRect(menu, HWND_DESKTOP, *bar->itemRect(index));
     }
-    if (auto* popup = dynamic_cast<PopupMenu*>(extra)) {
+    const Menu* window = Menu::find(menu);
+    if (const PopupMenu* popup = window ? window->pullDown() : nullptr) {
         const int index = menuitems::findText(popup->items(), text);
         if (index < 0) return std::nullopt;
-        return onDesktop(menu, *popup->itemRect(index));
+        return mapRect(menu, HWND_DESKTOP, popup->itemRects()[static_cast<std::size_t>(index)]);
     }
     return std::nullopt;
 }

@@ -1,37 +1,38 @@
 // A pull-down: a top-level window of class "Menu" showing one submenu as a
-// column of items. It only draws and keeps the highlighted item; the menu
-// bar that opened it (its owner) runs the keyboard and the mouse, so a
-// pull-down hands any mouse message it gets straight on to that bar.
+// column of items. It only draws; which item is lit is set by the menu
+// that opened it (its owner), which runs the keyboard and the mouse, so a
+// pull-down hands any mouse message it gets straight on to that menu.
+// The "Menu" window keeps this as its state when created with a
+// PullDownData by a menu that owns it.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/Rect.h"
 #include "platform/Resources.h"
-#include "platform/WindowExtra.h"
 
 namespace platform {
 
-class PopupMenu final : public WindowExtra {
-public:
-    // Size of a pull-down that shows `items`, no narrower than `minWidth`.
-    static POINTL sizeFor(std::span<const MenuItemTemplate> items, LONG minWidth);
+// The control data of a pull-down's window: who opened it, what it shows.
+struct PullDownData {
+    HWND opener = NULLHANDLE;
+    std::span<const MenuItemTemplate> items;
+};
 
-    PopupMenu(HWND hwnd, HWND bar, std::vector<MenuItemTemplate> items);
+class PopupMenu {
+public:
+    PopupMenu(HWND hwnd, HWND opener, std::vector<MenuItemTemplate> items);
 
     MRESULT handle(ULONG msg, MPARAM mp1, MPARAM mp2);
 
     std::span<const MenuItemTemplate> items() const { return items_; }
-    int selected() const { return selected_; }
-    // -1, or the index of a selectable item; anything else clears the highlight.
-    void select(int index);
-    // Moves the highlight to the next selectable item up (-1) or down (+1).
-    void moveSelection(int step);
+    int lit() const { return lit_; }
+    void setLit(int index);
 
     // In the pull-down's own coordinates.
-    std::optional<RECTL> itemRect(int index) const;
+    std::vector<Rect> itemRects() const;
     int itemAt(POINTL windowPoint) const;  // -1 when on no item
 
 private:
@@ -39,9 +40,9 @@ private:
     MRESULT onMouse(ULONG msg, MPARAM mp1, MPARAM mp2);
 
     HWND hwnd_;
-    HWND bar_;
+    HWND opener_;
     std::vector<MenuItemTemplate> items_;
-    int selected_ = -1;
+    int lit_ = -1;
 };
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "platform/WindowExtra.h"
 #include "platform/controls/MenuBar.h"
 #include "platform/controls/MenuItems.h"
 
@@ -25,37 +24,37 @@ MenuItemTemplate separator() {
     return item;
 }
 
-MRESULT onCreate(HWND hwnd) {
+}  // namespace
+
+std::vector<MenuItemTemplate> systemMenuItems() {
+    // Worded as the rest of the desktop speaks, in code page 850 (é is
+    // \202, 0x82), with the shortcut that works anywhere in the frame after
+    // a tab.
+    return {
+        command("~Restauration", SC_RESTORE, false),
+        command("~D\202placement", SC_MOVE, true),
+        command("~Taille", SC_SIZE, false),
+        command("R\202d~uction", SC_MINIMIZE, false),
+        command("~Agrandissement", SC_MAXIMIZE, false),
+        separator(),
+        command("~Fermeture\tAlt+F4", SC_CLOSE, true),
+    };
+}
+
+SysMenu::SysMenu(HWND hwnd) : Control(hwnd) {
     MenuItemTemplate button;
     button.style = MIS_SUBMENU;
     button.id = static_cast<USHORT>(FID_SYSMENU);
     button.submenu = systemMenuItems();
-    std::vector<MenuItemTemplate> items;
-    items.push_back(std::move(button));
-    setWindowExtra(hwnd, std::make_unique<MenuBar>(hwnd, std::move(items), MenuBar::Look::SystemButton));
-    return nullptr;
+    std::vector<MenuItemTemplate> line;
+    line.push_back(std::move(button));
+    menu_ = std::make_unique<MenuBar>(hwnd, std::move(line), MenuBar::Look::SystemButton);
 }
 
+SysMenu::~SysMenu() = default;
 
-}  // namespace
-
-std::vector<MenuItemTemplate> systemMenuItems() {
-    return {
-        command("~Restore", SC_RESTORE, false), command("~Move", SC_MOVE, true),
-        command("~Size", SC_SIZE, false),       command("Mi~nimize", SC_MINIMIZE, false),
-        command("Ma~ximize", SC_MAXIMIZE, false), separator(),
-        command("~Close", SC_CLOSE, true),
-    };
-}
-
-MRESULT sysMenuProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    switch (msg) {
-    case WM_CREATE:
-        return onCreate(hwnd);
-    default:
-        if (auto* menu = windowExtraAs<MenuBar>(hwnd)) return menu->handle(msg, mp1, mp2);
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    }
+MRESULT SysMenu::handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
+    return menu_->handle(msg, mp1, mp2);
 }
 
 }  // namespace platform

@@ -17,10 +17,17 @@ struct KeyCase {
     std::vector<Logged> expected;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const KeyCase kCases[] = {
-    {"F10DownEnter", [](MenuFixture& f) { f.key(VK_F10); f.key(VK_DOWN); f.key(VK_NEWLINE); },
+    {"F10DownEnter",
+     [](MenuFixture& f) {
+         f.key(VK_F10);
+         f.key(VK_DOWN);
+         f.key(VK_NEWLINE);
+     },
      {command(111, false)}},
     {"F10EnterDownEnter",
      [](MenuFixture& f) {
@@ -48,10 +55,19 @@ const KeyCase kCases[] = {
      },
      {command(112, false)}},
     {"AltRightEnterChoosesBarCommand",
-     [](MenuFixture& f) { f.alt(); f.key(VK_RIGHT); f.key(VK_NEWLINE); },
+     [](MenuFixture& f) {
+         f.alt();
+         f.key(VK_RIGHT);
+         f.key(VK_NEWLINE);
+     },
      {command(120, false)}},
     {"AltLeftWrapsToTheHelpItem",
-     [](MenuFixture& f) { f.alt(); f.key(VK_LEFT); f.key(VK_ENTER); },
+     [](MenuFixture& f) {
+         f.alt();
+         f.key(VK_LEFT);  // the system menu, left of the first item
+         f.key(VK_LEFT);  // round to the last item of the bar
+         f.key(VK_ENTER);
+     },
      {help(kDirectHelpId, false)}},
     {"ArrowsAlongTheBarThenIntoAide",
      [](MenuFixture& f) {
@@ -71,21 +87,46 @@ const KeyCase kCases[] = {
      },
      {command(301, false)}},
     {"AltMnemonicOpensWithFirstItemLit",
-     [](MenuFixture& f) { f.altChord('c'); f.key(VK_NEWLINE); }, {command(111, false)}},
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.key(VK_NEWLINE);
+     },
+     {command(111, false)}},
     {"AltMnemonicIsCaseBlind",
-     [](MenuFixture& f) { f.altChord('C'); f.key(VK_DOWN); f.key(VK_NEWLINE); },
+     [](MenuFixture& f) {
+         f.altChord('C');
+         f.key(VK_DOWN);
+         f.key(VK_NEWLINE);
+     },
      {command(112, false)}},
     {"AltMnemonicOfBarCommandChoosesIt", [](MenuFixture& f) { f.altChord('t'); }, {command(120, false)}},
     {"AltMnemonicOfHelpSubmenuOpensIt",
-     [](MenuFixture& f) { f.altChord('a'); f.key(VK_NEWLINE); }, {command(301, false)}},
+     [](MenuFixture& f) {
+         f.altChord('a');
+         f.key(VK_NEWLINE);
+     },
+     {command(301, false)}},
     {"LetterInPullDownChoosesByMnemonic",
-     [](MenuFixture& f) { f.altChord('c'); f.letter('e'); }, {command(112, false)}},
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.letter('e');
+     },
+     {command(112, false)}},
     {"LetterOfDisabledItemDoesNothing",
-     [](MenuFixture& f) { f.altChord('c'); f.letter('g'); f.key(VK_ESC);
-         f.key(VK_ESC); },
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.letter('g');
+         f.key(VK_ESC);
+         f.key(VK_ESC);
+     },
      {}},
     {"LetterOnTheBarOpensByMnemonic",
-     [](MenuFixture& f) { f.key(VK_F10); f.letter('c'); f.key(VK_NEWLINE); }, {command(111, false)}},
+     [](MenuFixture& f) {
+         f.key(VK_F10);
+         f.letter('c');
+         f.key(VK_NEWLINE);
+     },
+     {command(111, false)}},
     {"EscBacksOutOneLevelAtATime",
      [](MenuFixture& f) {
          f.altChord('c');
@@ -94,12 +135,114 @@ const KeyCase kCases[] = {
          f.key(VK_NEWLINE);
      },
      {command(120, false)}},
-    {"EscTwiceLeavesMenuMode", [](MenuFixture& f) { f.altChord('c'); f.key(VK_ESC);
-         f.key(VK_ESC); }, {}},
-    {"F10TwiceLeavesMenuMode", [](MenuFixture& f) { f.key(VK_F10); f.key(VK_F10); }, {}},
-    {"AltTwiceLeavesMenuMode", [](MenuFixture& f) { f.alt(); f.alt(); }, {}},
-    {"AltLeavesAnOpenPullDown", [](MenuFixture& f) { f.altChord('c'); f.alt(); }, {}},
+    {"EscTwiceLeavesMenuMode",
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.key(VK_ESC);
+         f.key(VK_ESC);
+     },
+     {}},
+    {"F10TwiceLeavesMenuMode",
+     [](MenuFixture& f) {
+         f.key(VK_F10);
+         f.key(VK_F10);
+     },
+     {}},
+    {"AltTwiceLeavesMenuMode",
+     [](MenuFixture& f) {
+         f.alt();
+         f.alt();
+     },
+     {}},
+    {"AltLeavesAnOpenPullDown",
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.alt();
+     },
+     {}},
     {"UnknownMnemonicLeavesMenuClosed", [](MenuFixture& f) { f.altChord('z'); }, {}},
+
+    // The system menu by keyboard, to the left of the bar's first item.
+    {"AltSpaceOpensTheSystemMenu",
+     [](MenuFixture& f) {
+         f.altChord(' ');  // "~Déplacement" lit
+         f.key(VK_DOWN);   // past the gray items to "~Fermeture"
+         f.key(VK_NEWLINE);
+     },
+     {{WM_CLOSE, 0, 0}}},
+    {"ShiftEscOpensTheSystemMenu",
+     [](MenuFixture& f) {
+         f.key(VK_ESC, KC_SHIFT);
+         f.letter('f');
+     },
+     {{WM_CLOSE, 0, 0}}},
+    {"AltSpaceFromAnOpenPullDownSwitchesToTheSystemMenu",
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.altChord(' ');
+         f.letter('f');
+     },
+     {{WM_CLOSE, 0, 0}}},
+    {"AltLeftLightsTheSystemMenu",
+     [](MenuFixture& f) {
+         f.alt();
+         f.key(VK_LEFT);  // the system menu, lit but closed
+         f.key(VK_DOWN);  // opened, "~Déplacement" lit
+         f.key(VK_UP);    // round to "~Fermeture"
+         f.key(VK_NEWLINE);
+     },
+     {{WM_CLOSE, 0, 0}}},
+    {"LeftFromAnOpenPullDownOpensTheSystemMenu",
+     [](MenuFixture& f) {
+         f.altChord('c');
+         f.key(VK_LEFT);
+         f.letter('f');
+     },
+     {{WM_CLOSE, 0, 0}}},
+    {"RightFromTheSystemMenuOpensTheFirstBarItem",
+     [](MenuFixture& f) {
+         f.altChord(' ');
+         f.key(VK_RIGHT);  // "~Calcul" opened, its first item lit
+         f.key(VK_NEWLINE);
+     },
+     {command(111, false)}},
+    {"LeftFromTheSystemMenuGoesToTheLastBarItem",
+     [](MenuFixture& f) {
+         f.altChord(' ');
+         f.key(VK_LEFT);
+         f.key(VK_NEWLINE);
+     },
+     {help(kDirectHelpId, false)}},
+    {"RightFromTheLastBarItemGoesToTheSystemMenu",
+     [](MenuFixture& f) {
+         f.alt();
+         f.key(VK_LEFT);
+         f.key(VK_LEFT);   // "Aide ~directe"
+         f.key(VK_RIGHT);  // the system menu
+         f.key(VK_RIGHT);  // "~Calcul"
+         f.key(VK_NEWLINE);
+         f.key(VK_NEWLINE);
+     },
+     {command(111, false)}},
+    {"EscLeavesTheSystemMenu",
+     [](MenuFixture& f) {
+         f.altChord(' ');
+         f.key(VK_ESC);
+     },
+     {}},
+    {"AltLeavesTheSystemMenu",
+     [](MenuFixture& f) {
+         f.altChord(' ');
+         f.alt();
+     },
+     {}},
+    {"F10LeavesTheSystemMenu",
+     [](MenuFixture& f) {
+         f.alt();
+         f.key(VK_LEFT);
+         f.key(VK_F10);
+     },
+     {}},
 };
 
 class MenuKeys : public MenuFixture, public ::testing::WithParamInterface<KeyCase> {};
@@ -110,11 +253,15 @@ TEST_P(MenuKeys, SequenceChoosesExpectedCommand) {
     EXPECT_EQ(pullDown(), NULLHANDLE);
     EXPECT_EQ(WinSendMsg(bar(), 0x0187 /* MM_QUERYMENUMODE */, nullptr, nullptr), MRFROMLONG(FALSE))
         << "the menu has let go of the keyboard";
+    EXPECT_EQ(WinSendMsg(sysMenu(), platform::MM_QUERYMENUMODE, nullptr, nullptr), MRFROMLONG(FALSE))
+        << "and so has the system menu";
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MenuKeys, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 using MenuKeyboardMode = MenuFixture;
 

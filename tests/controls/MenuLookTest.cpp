@@ -35,7 +35,8 @@ TEST_F(MenuLook, BarIsPaleGrayWithBlackTextUntilAnItemIsLit) {
     key(VK_F10);
     EXPECT_EQ(screen().pixel(calcul.xLeft + 1, calcul.yBottom + 1), platform::kSelectionBackground);
     EXPECT_GT(countColour(calcul, platform::kSelectionText), 10) << "lit text is white";
-    EXPECT_EQ(countColour(item(bar(), "~Termine"), platform::kSelectionBackground), 0) << "only one item is lit";
+    EXPECT_EQ(countColour(item(bar(), "~Termine"), platform::kSelectionBackground), 0)
+        << "only one item is lit";
 
     key(VK_RIGHT);
     EXPECT_EQ(countColour(calcul, platform::kSelectionBackground), 0) << "the old item is drawn plain again";
@@ -54,7 +55,8 @@ TEST_F(MenuLook, PullDownHasARaisedEdgeGrayDisabledTextAndALitItem) {
     EXPECT_EQ(screen().pixel(all.xRight - 1, all.yBottom + 5), platform::kEdgeDark) << "right edge dark";
 
     const RECTL hypo = item(popup, "~Hypot\x82nuse");
-    EXPECT_EQ(screen().pixel(hypo.xLeft + 1, hypo.yBottom + 1), platform::kSelectionBackground) << "first item lit on opening";
+    EXPECT_EQ(screen().pixel(hypo.xLeft + 1, hypo.yBottom + 1), platform::kSelectionBackground)
+        << "first item lit on opening";
     EXPECT_GT(countColour(hypo, platform::kSelectionText), 10);
 
     const RECTL gray = item(popup, "~Gris\x82");
@@ -80,6 +82,36 @@ TEST_F(MenuLook, PullDownOpensUnderItsItemAndAboveEverything) {
     ASSERT_FALSE(windows.empty());
     EXPECT_EQ(windows.front().hwnd, popup) << "the pull-down is the topmost window";
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame_) << "and its frame stays the active one";
+}
+
+TEST_F(MenuLook, SystemButtonIsLitWhileTheSystemMenuHasTheKeyboard) {
+    const RECTL button = platform::introspect::desktopRect(sysMenu());
+    const POINTL corner{button.xLeft + 2, button.yBottom + 2};  // clear of the glyph and the edge
+    EXPECT_EQ(screen().pixel(corner.x, corner.y), platform::kMenuBackground);
+    alt();
+    key(VK_LEFT);
+    EXPECT_EQ(screen().pixel(corner.x, corner.y), platform::kSelectionBackground);
+    EXPECT_EQ(countColour(item(bar(), "~Calcul"), platform::kSelectionBackground), 0)
+        << "the bar is no longer lit";
+    key(VK_ESC);
+    EXPECT_EQ(screen().pixel(corner.x, corner.y), platform::kMenuBackground);
+}
+
+TEST_F(MenuLook, SystemMenuShowsTheShortcutAtTheRight) {
+    altChord(' ');
+    const HWND popup = pullDown();
+    ASSERT_NE(popup, NULLHANDLE);
+    // The right of each item, beyond the longest label.
+    auto rightPart = [](RECTL r) {
+        r.xLeft = r.xRight - 50;
+        return r;
+    };
+    EXPECT_GT(countColour(rightPart(item(popup, "~Fermeture")), platform::kMenuText), 10)
+        << "Alt+F4 is shown";
+    EXPECT_EQ(countColour(rightPart(item(popup, "~Taille")), platform::kDisabledText), 0);
+    EXPECT_GT(countColour(item(popup, "~Taille"), platform::kDisabledText), 10);
+    EXPECT_TRUE(platform::introspect::menuItemRect(popup, "~Fermeture\tAlt+F4").has_value())
+        << "found by its whole text too";
 }
 
 }  // namespace

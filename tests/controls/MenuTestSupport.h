@@ -23,7 +23,6 @@ namespace menutest {
 
 using platform::InputEvent;
 
-
 struct Logged {
     ULONG msg = 0;
     ULONG mp1 = 0;
@@ -44,14 +43,14 @@ inline std::vector<Logged>*& clientLog() {
 
 inline MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_COMMAND:
-    case WM_HELP:
-    case WM_SYSCOMMAND:
-    case WM_CLOSE:
-        if (clientLog()) clientLog()->push_back({msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
-        return nullptr;  // WM_CLOSE too: the test decides when the session ends
-    default:
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        case WM_COMMAND:
+        case WM_HELP:
+        case WM_SYSCOMMAND:
+        case WM_CLOSE:
+            if (clientLog()) clientLog()->push_back({msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
+            return nullptr;  // WM_CLOSE too: the test decides when the session ends
+        default:
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 
@@ -115,7 +114,8 @@ public:  // table-driven cases drive the fixture from outside
         ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_DLGBORDER;
         const HWND frame =
             WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "MenuTestClient", "Essai", 0, 0, menuId, client);
-        WinSetWindowPos(frame, HWND_TOP, x, y, kFrameW, kFrameH, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+        WinSetWindowPos(frame, HWND_TOP, x, y, kFrameW, kFrameH,
+                        SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
         WinSetFocus(HWND_DESKTOP, *client);
         return frame;
     }
@@ -130,8 +130,12 @@ public:  // table-driven cases drive the fixture from outside
         backend_->pushEvent(e);
         pump();
     }
-    void keyDown(USHORT vk, USHORT mods = 0, UCHAR ch = 0) { push({InputEvent::Kind::KeyDown, 0, 0, 1, vk, mods, ch}); }
-    void keyUp(USHORT vk, USHORT mods = 0, UCHAR ch = 0) { push({InputEvent::Kind::KeyUp, 0, 0, 1, vk, mods, ch}); }
+    void keyDown(USHORT vk, USHORT mods = 0, UCHAR ch = 0) {
+        push({InputEvent::Kind::KeyDown, 0, 0, 1, vk, mods, ch});
+    }
+    void keyUp(USHORT vk, USHORT mods = 0, UCHAR ch = 0) {
+        push({InputEvent::Kind::KeyUp, 0, 0, 1, vk, mods, ch});
+    }
     void key(USHORT vk, USHORT mods = 0) {
         keyDown(vk, mods);
         keyUp(vk, mods);

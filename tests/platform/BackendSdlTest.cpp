@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/SdlBackend.h"
@@ -352,6 +354,44 @@ TEST_F(SdlBackendDummy, CreatesPresentsAndPollsWithoutADisplay) {
     EXPECT_EQ(events.back().kind, Kind::Quit);
 }
 
+TEST_F(SdlBackendDummy, TheWindowFitsTheDesktopItIsGivenAndThePointerFollowsAResize) {
+    auto backend = SdlBackend::create();
+    ASSERT_NE(backend, nullptr);
+    auto& sdl = static_cast<SdlBackend&>(*backend);
+    // Not the usual desktop: the size is the surface's, not one of the backend's own.
+    Surface desktop(320, 200, 0x408080);
+    backend->present(desktop, {});
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 64 && window == nullptr; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const int k = sdl.viewport().scale();
+    EXPECT_EQ(w, 320 * k);
+    EXPECT_EQ(h, 200 * k);
+    EXPECT_LE(h, usable.h) << "fits the usable area";
+    EXPECT_GT(200 * (k + 1), usable.h - 40)
+        << "and is the largest whole scale that leaves room for a title bar";
+
+    SDL_SetWindowSize(window, 320 * k + 41, 200 * k + 101);
+    std::vector<InputEvent> events;
+    backend->pollEvents(events);  // the resize
+    EXPECT_EQ(sdl.viewport(), Viewport(320, 200, k, 20, 50)) << "centred in the larger window";
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(window);
+    motion.motion.x = 20;
+    motion.motion.y = 50;
+    SDL_PushEvent(&motion);
+    events.clear();
+    backend->pollEvents(events);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].x, 0) << "the desktop's top-left pixel";
+    EXPECT_EQ(events[0].y, 199);
+}
+
 TEST(SdlBackendNoDisplay, CreateGivesNullRatherThanAnInvisibleWindow) {
     // SDL would fall back to a window in memory; a console with direct
     // rendering could really show one, so there the question does not arise.
@@ -379,6 +419,36 @@ TEST_F(SdlBackendDummy, BeepBlocksForItsDurationWithOrWithoutASoundDevice) {
         backend->beep(880, 30);
         EXPECT_GE(backend->nowMs() - start, 90u) << driver;
     }
+}
+
+TEST_F(SdlBackendDummy, WaitingForInputClosesTheSoundDeviceAndItsThread) {
+    auto threads = [] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+        return n;
+    };
+    auto backend = SdlBackend::create();
+    ASSERT_NE(backend, nullptr);
+    const std::size_t before = threads();
+    backend->beep(440, 30);
+    ASSERT_GT(threads(), before) << "the dummy sound device plays on a thread of its own";
+    // Input comes later, from another thread, once the idle backend has
+    // had the time to let the tone play out and close the device.
+    std::thread later([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    std::vector<InputEvent> events;
+    EXPECT_TRUE(backend->waitEvents(events));
+    later.join();
+    EXPECT_EQ(threads(), before) << "no thread left behind by the beep";
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, Kind::Quit);
+
+    backend->beep(440, 30);
+    EXPECT_GT(threads(), before) << "the next beep opens it again";
 }
 
 TEST_F(SdlBackendDummy, ClipboardConvertsBetweenCodePage850AndUtf8) {

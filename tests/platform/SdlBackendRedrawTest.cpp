@@ -43,7 +43,8 @@ protected:
         if (s == nullptr) return 0;
         const int row = kHeight - 1 - y;
         Uint32 value = 0;
-        std::memcpy(&value, static_cast<const Uint8*>(s->pixels) + row * s->pitch + x * s->format->BytesPerPixel,
+        std::memcpy(&value,
+                    static_cast<const Uint8*>(s->pixels) + row * s->pitch + x * s->format->BytesPerPixel,
                     sizeof value);
         Uint8 r = 0, g = 0, b = 0;
         SDL_GetRGB(value, s->format, &r, &g, &b);

@@ -88,7 +88,8 @@ constexpr const char* kMenuPaths[][2] = {
 };
 constexpr unsigned kMenuWeights[] = {34, 30, 16, 8, 7, 3};
 
-constexpr const char* kSysMenuItems[] = {"~Move", "~Close", "~Restore", "~Size", "Mi~nimize", "Ma~ximize"};
+constexpr const char* kSysMenuItems[] = {"~D\u00e9placement", "~Fermeture",   "~Restauration",
+                                        "~Taille",           "R\u00e9d~uction", "~Agrandissement"};
 constexpr unsigned kSysMenuWeights[] = {60, 2, 9, 9, 8, 8};
 
 // Shares of the kinds, in the order of EventGenerator::Kind.

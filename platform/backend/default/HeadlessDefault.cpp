@@ -2,6 +2,8 @@
 
 namespace platform {
 
-std::unique_ptr<Backend> createDefaultBackend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Backend> createDefaultBackend() {
+    return std::make_unique<HeadlessBackend>();
+}
 
 }  // namespace platform

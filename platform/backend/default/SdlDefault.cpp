@@ -2,6 +2,8 @@
 
 namespace platform {
 
-std::unique_ptr<Backend> createDefaultBackend() { return SdlBackend::create(); }
+std::unique_ptr<Backend> createDefaultBackend() {
+    return SdlBackend::create();
+}
 
 }  // namespace platform

@@ -1,0 +1,242 @@
+// What the page's tests and its benchmark share: a local server for
+// build-web/, Debian's chromium through puppeteer-core, and the page's
+// desktop read and driven in desktop pixels (origin lower left, y up, as the
+// program's own scripts give them).
+import { spawnSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import { createServer } from "node:http";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve, sep } from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+
+export const desktopWidth = 640;
+export const desktopHeight = 480;
+
+const here = fileURLToPath(new URL(".", import.meta.url));
+export const pageDir = resolve(process.env.CALCUL_WEB_DIR || join(here, "..", "..", "build-web"));
+
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".wasm": "application/wasm",
+};
+
+// Serves the page's folder on 127.0.0.1 at a free port, and counts every
+// request, so that a test can tell that nothing else was asked for.
+export async function startServer(dir = pageDir) {
+  const requests = [];
+  const server = createServer(async (request, response) => {
+    const path = new URL(request.url, "http://127.0.0.1").pathname;
+    requests.push(path);
+    const file = normalize(join(dir, path === "/" ? "index.html" : path));
+    if (!file.startsWith(dir + sep) || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    // Cached by the browser but asked for again each time, as a static
+    // server's files usually are: unchanged files come back as 304.
+    const body = await readFile(file);
+    const tag = `"${createHash("sha1").update(body).digest("hex")}"`;
+    const headers = { "Content-Type": types[extname(file)] || "application/octet-stream", "Cache-Control": "no-cache",
+                      ETag: tag };
+    if (request.headers["if-none-match"] === tag) {
+      response.writeHead(304, headers).end();
+      return;
+    }
+    response.writeHead(200, headers);
+    response.end(body);
+  });
+  await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  return { url, requests, close: () => new Promise((done) => server.close(done)) };
+}
+
+export function chromiumPath() {
+  for (const candidate of [process.env.CALCUL_CHROMIUM, "/usr/bin/chromium", "/usr/lib/chromium/chromium"]) {
+    if (candidate && existsSync(candidate)) return candidate;
+  }
+  throw new Error("no chromium: install Debian's chromium package (make test-web does)");
+}
+
+// A browser of its own with a fresh profile; the installed chromium, never a
+// downloaded one. The sandbox needs user namespaces that root does not get.
+export async function launchBrowser({ width = 1300, height = 1000 } = {}) {
+  const profile = await mkdtemp(join(tmpdir(), "calcul-chromium-"));
+  const args = [
+    "--disable-gpu",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--autoplay-policy=no-user-gesture-required",
+    `--window-size=${width},${height}`,
+  ];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  if (process.env.CALCUL_CHROMIUM_FLAGS) args.push(...process.env.CALCUL_CHROMIUM_FLAGS.split(" "));
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    userDataDir: profile,
+    args,
+    defaultViewport: { width, height },
+  });
+  return {
+    browser,
+    close: async () => {
+      await browser.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// A page on the server's index with the program running and its first
+// frame shown, and a record of everything the console said in error.
+export async function openPage(browser, url, { beforeLoad } = {}) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(message.text());
+  });
+  page.on("pageerror", (error) => errors.push(String(error)));
+  page.on("requestfailed", (request) => errors.push(`request failed: ${request.url()}`));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(url);
+  await waitForFrame(page);
+  return { page, errors };
+}
+
+export async function waitForFrame(page, since = 0) {
+  await page.waitForFunction((n) => window.calculPage && window.calculPage.presents > n, {}, since);
+}
+
+// Waits until the program has presented and then gone quiet (no present
+// for a few frames of the page).
+export async function settle(page) {
+  await page.evaluate(() => new Promise((done) => {
+    let last = window.calculPage.presents;
+    let quiet = 0;
+    const look = () => {
+      const now = window.calculPage.presents;
+      quiet = now === last ? quiet + 1 : 0;
+      last = now;
+      if (quiet >= 3) done();
+      else requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  }));
+}
+
+// 0xRRGGBB of desktop pixel (x, y) as the canvas holds it.
+export async function pixel(page, x, y) {
+  return page.evaluate((px, py) => {
+    const canvas = document.getElementById("screen");
+    const [r, g, b] = canvas.getContext("2d").getImageData(px, canvas.height - 1 - py, 1, 1).data;
+    return (r << 16) | (g << 8) | b;
+  }, x, y);
+}
+
+// The whole desktop as the canvas holds it: 0xRRGGBB, top row first.
+export async function desktop(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const out = new Array(canvas.width * canvas.height);
+    for (let i = 0; i < out.length; ++i) out[i] = (data[4 * i] << 16) | (data[4 * i + 1] << 8) | data[4 * i + 2];
+    return out;
+  });
+}
+
+// Where desktop pixel (x, y) lies on the page, at whatever scale it shows.
+export async function pagePoint(page, x, y) {
+  return page.evaluate((px, py) => {
+    const canvas = document.getElementById("screen");
+    const box = canvas.getBoundingClientRect();
+    return {
+      x: box.left + (px + 0.5) * box.width / canvas.width,
+      y: box.top + (canvas.height - 1 - py + 0.5) * box.height / canvas.height,
+    };
+  }, x, y);
+}
+
+export async function click(page, x, y) {
+  const at = await pagePoint(page, x, y);
+  await page.mouse.click(at.x, at.y);
+  await settle(page);
+}
+
+export async function press(page, key) {
+  await page.keyboard.press(key);
+  await settle(page);
+}
+
+// A chord such as ["Alt", "c"]: held in order, released in reverse.
+export async function chord(page, keys) {
+  for (const key of keys) await page.keyboard.down(key);
+  for (const key of [...keys].reverse()) await page.keyboard.up(key);
+  await settle(page);
+}
+
+export async function type(page, text) {
+  await page.keyboard.type(text);
+  await settle(page);
+}
+
+export async function ended(page) {
+  await page.waitForFunction(() => window.calculPage.exitCode !== null);
+  return page.evaluate(() => ({
+    code: window.calculPage.exitCode,
+    shown: !document.getElementById("ended").hidden,
+    text: document.getElementById("ended-text").textContent,
+  }));
+}
+
+// The desktop that the native program shows after the same steps: the
+// headless runner (tools/calcul-session, from the native build) given
+// script lines, and its picture of the desktop as PNG bytes.
+export const sessionRunner = resolve(process.env.CALCUL_SESSION || join(here, "..", "..", "build", "calcul-session"));
+export async function nativeShot(lines) {
+  if (!existsSync(sessionRunner)) throw new Error(`no ${sessionRunner}: make test-web builds it`);
+  const dir = await mkdtemp(join(tmpdir(), "calcul-shot-"));
+  try {
+    const file = join(dir, "native.png");
+    const script = [...lines, `shot "${file}"`].join("\n") + "\n";
+    const run = spawnSync(sessionRunner, [], { input: script, cwd: dir, encoding: "utf8" });
+    if (!existsSync(file)) throw new Error(`calcul-session took no picture: ${run.stderr}`);
+    return await readFile(file);
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+
+// The pixels where the canvas differs from a PNG of the desktop, counted,
+// and the first of them (desktop coordinates).
+export async function differences(page, png) {
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + data;
+    await image.decode();
+    const canvas = document.getElementById("screen");
+    const scratch = document.createElement("canvas");
+    scratch.width = canvas.width;
+    scratch.height = canvas.height;
+    const context = scratch.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const want = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const got = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let count = 0;
+    let first = null;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] === got[i] && want[i + 1] === got[i + 1] && want[i + 2] === got[i + 2]) continue;
+      ++count;
+      const n = i / 4;
+      first = first || [n % canvas.width, canvas.height - 1 - Math.floor(n / canvas.width)];
+    }
+    return { count, first };
+  }, png.toString("base64"));
+}
+
+export const black = 0x000000;
+export const white = 0xffffff;
