@@ -117,10 +117,20 @@ void AlsaBeeper::write(ULONG hz, std::uint64_t frames) {
     }
 }
 
+namespace {
+
+std::uint64_t nowMs() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
 void AlsaBeeper::play(ULONG hz, ULONG ms) {
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
-    if (ms == 0) return;
-    if (hz != 0 && open()) {
+    // The run's schedule, not the call, says when the tone ends: opening the
+    // device comes out of the first tone, a late return out of the next.
+    const Clock::time_point end{std::chrono::milliseconds(tones_.begin(nowMs(), ms))};
+    if (hz != 0 && ms != 0 && open()) {
         // A device just started gets a little silence first, so that it
         // stays that far ahead of the clock: the next tone, written when
         // this one's time is up, then finds samples still queued.
@@ -130,6 +140,7 @@ void AlsaBeeper::play(ULONG hz, ULONG ms) {
         if (left > 0) write(hz, static_cast<std::uint64_t>(left) * rate_ / 1000000);
     }
     std::this_thread::sleep_until(end);
+    tones_.ended(nowMs());
 }
 
 void AlsaBeeper::close() {

@@ -4,9 +4,9 @@
 // so that no sound thread wakes while nothing plays. Every desktop's sound
 // server (PulseAudio, PipeWire) is reachable through ALSA's default device.
 //
-// A tone lasts exactly as long as asked, measured from the call: opening the
-// device is counted against the tone, and the tone's samples are cut to the
-// time that is left. Without libasound or a device, the beep waits silently;
+// A run of tones takes the sum of their durations (ToneSchedule): opening
+// the device is counted against the first tone, and each tone's samples are
+// cut to the time that is left. Without libasound or a device, the beep waits silently;
 // a failed open is not tried again. Nothing is written on stderr.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/Platform.h"
+#include "platform/backend/ToneSchedule.h"
 
 namespace platform {
 
@@ -44,6 +45,7 @@ private:
     void* pcm_ = nullptr;
     bool unavailable_ = false;
     unsigned rate_ = 48000;
+    ToneSchedule tones_;
 };
 
 }  // namespace platform
