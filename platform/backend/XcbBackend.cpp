@@ -31,6 +31,8 @@ constexpr int kDesktopHeight = 480;
 // No clipboard text worth pasting is larger; a larger one is cut here.
 constexpr std::size_t kMaxClipboardBytes = 16u << 20;
 constexpr int kSelectionTimeoutMs = 2000;
+constexpr int kFrameAllowanceWidth = 16;
+constexpr int kFrameAllowanceHeight = 48;
 // Texts larger than this go in INCR chunks of this size.
 constexpr std::size_t kIncrChunkBytes = 256u << 10;
 
@@ -234,7 +236,11 @@ bool XcbBackend::setUp() {
             std::free(reply);
         }
     }
-    const int scale = Viewport::scaleFor(kDesktopWidth, kDesktopHeight, areaW, areaH);
+    // Room for what a window manager puts round the window (title bar,
+    // borders), so that the framed window still fits: the SDL backend's
+    // allowance, the same rule on both.
+    const int scale = Viewport::scaleFor(kDesktopWidth, kDesktopHeight, areaW - kFrameAllowanceWidth,
+                                         areaH - kFrameAllowanceHeight);
     windowWidth_ = kDesktopWidth * scale;
     windowHeight_ = kDesktopHeight * scale;
     viewport_ = Viewport(kDesktopWidth, kDesktopHeight, scale);
@@ -258,8 +264,9 @@ bool XcbBackend::setUp() {
                                  XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                                  XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
     const std::uint32_t windowValues[] = {pixmap_, events};
+    // Centred in the usable area, the frame's title bar included.
     const int x = areaX + std::max(0, (areaW - windowWidth_) / 2);
-    const int y = areaY + std::max(0, (areaH - windowHeight_) / 2);
+    const int y = areaY + std::max(0, (areaH - windowHeight_ + kFrameAllowanceHeight / 2) / 2);
     xcb_create_window(connection_, depth_, window_, root_, static_cast<std::int16_t>(x),
                       static_cast<std::int16_t>(y), static_cast<std::uint16_t>(windowWidth_),
                       static_cast<std::uint16_t>(windowHeight_), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_,
