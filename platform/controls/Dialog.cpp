@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Frame.h"
+#include "platform/controls/Frame.h"
 #include "platform/controls/ControlSupport.h"
 #include "platform/controls/DialogNavigation.h"
 #include "platform/controls/EntryField.h"

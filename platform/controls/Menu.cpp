@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/Resources.h"
-#include "platform/WindowExtra.h"
+#include "platform/wm/Resources.h"
+#include "platform/wm/WindowExtra.h"
 #include "platform/controls/MenuBar.h"
 #include "platform/controls/PopupMenu.h"
 

@@ -2,8 +2,8 @@
 // button or an open pull-down lies on the desktop.
 #include <optional>
 
-#include "platform/Introspection.h"
-#include "platform/WindowExtra.h"
+#include "platform/wm/Introspection.h"
+#include "platform/wm/WindowExtra.h"
 #include "platform/controls/MenuBar.h"
 #include "platform/controls/MenuItems.h"
 #include "platform/controls/PopupMenu.h"

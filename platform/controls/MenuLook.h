@@ -2,10 +2,10 @@
 // bar, the system-menu button and the pull-downs.
 #pragma once
 
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 #include "platform/Platform.h"
-#include "platform/PresentationSpace.h"
-#include "platform/Resources.h"
+#include "platform/graphics/PresentationSpace.h"
+#include "platform/wm/Resources.h"
 
 namespace platform::menulook {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/PresentationSpace.h"
+#include "platform/graphics/PresentationSpace.h"
 #include "platform/controls/MenuItems.h"
 #include "platform/controls/MenuLook.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/Resources.h"
-#include "platform/WindowExtra.h"
+#include "platform/wm/Resources.h"
+#include "platform/wm/WindowExtra.h"
 
 namespace platform {
 

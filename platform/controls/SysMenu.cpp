@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/WindowExtra.h"
+#include "platform/wm/WindowExtra.h"
 #include "platform/controls/MenuBar.h"
 #include "platform/controls/MenuItems.h"
 

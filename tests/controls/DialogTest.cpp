@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 #include "platform/controls/Dialog.h"
 #include "platform/controls/EntryField.h"
 #include "tests/controls/ControlsFixture.h"
