@@ -134,7 +134,6 @@ HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, P
     }
     const HWND frame = s->createWindow(fp);
     if (!frame) return NULLHANDLE;
-    setWindowExtra(frame, std::make_unique<FrameExtra>(flags));
 
     createControls(frame, flags, text, idResources);
 

@@ -11,13 +11,6 @@
 
 namespace platform {
 
-// Kept on every frame made by WinCreateStdWindow.
-class FrameExtra final : public WindowExtra {
-public:
-    explicit FrameExtra(ULONG createFlags) : createFlags(createFlags) {}
-    ULONG createFlags;  // FCF_*
-};
-
 class Frame {
 public:
     static constexpr const char* kClassName = "Frame";

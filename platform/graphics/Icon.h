@@ -15,7 +15,6 @@ struct IconTemplate {
     // Row 0 is the top row.
     std::array<std::array<UCHAR, kSize>, kSize> colour{};
     std::array<std::array<bool, kSize>, kSize> opaque{};
-    POINTL hotspot{16, 16};
 };
 
 // Builds an icon from a text picture: 32 lines of 32 characters, one

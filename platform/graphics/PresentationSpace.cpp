@@ -86,7 +86,7 @@ void PresentationSpace::line(POINTL a, POINTL b, Color c) {
 
 void PresentationSpace::polyLine(std::span<const POINTL> points) {
     for (const POINTL& p : points) {
-        line(current_, p, color_);
+        line(current_, p, kLineColour);
         current_ = p;
     }
 }

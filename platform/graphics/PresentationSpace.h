@@ -57,6 +57,9 @@ public:
     PresentationSpace(HWND window, Surface& surface, POINTL origin, std::vector<RECTL> clip);
 
 private:
+    // The program's lines are black: it never chooses a colour.
+    static constexpr Color kLineColour = 0x000000;
+
     void plot(LONG x, LONG y, Color c);  // window coordinates, clipped
 
     HWND window_;
@@ -64,7 +67,6 @@ private:
     POINTL origin_;
     std::vector<RECTL> clip_;
     POINTL current_{0, 0};
-    Color color_ = 0x000000;
 };
 
 }  // namespace platform

@@ -16,9 +16,6 @@ struct Rect : RECTL {
     constexpr Rect(LONG left, LONG bottom, LONG right, LONG top) : RECTL{left, bottom, right, top} {}
     constexpr Rect(const RECTL& r) : RECTL(r) {}  // NOLINT(google-explicit-constructor): same value
 
-    // A window's own rectangle: origin at its lower left.
-    static constexpr Rect ofSize(LONG cx, LONG cy) { return {0, 0, cx, cy}; }
-
     // 64-bit, since the far corners of the LONG range are 2^32 apart.
     constexpr std::int64_t width() const { return std::int64_t{xRight} - xLeft; }
     constexpr std::int64_t height() const { return std::int64_t{yTop} - yBottom; }
