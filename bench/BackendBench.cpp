@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/PngWriter.h"
 #include "platform/backend/SdlBackend.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/Session.h"
+#include "platform/wm/Session.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/controls/Dialog.h"
 #include "platform/text/Font.h"

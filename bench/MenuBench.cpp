@@ -3,9 +3,9 @@
 // causes), and finding an item's place for the scripted runner.
 #include <benchmark/benchmark.h>
 
-#include "platform/Introspection.h"
+#include "platform/wm/Introspection.h"
 #include "platform/Platform.h"
-#include "platform/Session.h"
+#include "platform/wm/Session.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/SysMenu.h"

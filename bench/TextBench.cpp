@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/Surface.h"
+#include "platform/graphics/Surface.h"
 #include "platform/text/FaceCatalog.h"
 #include "platform/text/Font.h"
 #include "platform/text/FontRegistry.h"
@@ -82,7 +82,7 @@ void BM_RenderEveryBakedFace(benchmark::State& state) {
 BENCHMARK(BM_RenderEveryBakedFace)->Unit(benchmark::kMillisecond);
 
 // Finding the face a presentation parameter names: parsing, the name table
-// and the nearest baked size (what replaced asking fontconfig).
+// and the nearest baked size.
 void BM_PresParamLookup(benchmark::State& state) {
     const FontRegistry& registry = FontRegistry::process();
     for (auto _ : state) benchmark::DoNotOptimize(&registry.fromPresParam("9.Helvetica"));

@@ -10,8 +10,8 @@
 #include <new>
 
 #include "platform/Platform.h"
-#include "platform/Region.h"
-#include "platform/Session.h"
+#include "platform/graphics/Region.h"
+#include "platform/wm/Session.h"
 
 namespace {
 std::atomic<std::size_t> g_allocations{0};

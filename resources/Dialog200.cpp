@@ -1,6 +1,6 @@
 // Dialog template 200, the calculation dialog. Dialog units; items in
 // template order, which is also the keyboard order.
-#include "platform/Resources.h"
+#include "platform/wm/Resources.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Dialog template 500, the About box. It has no procedure of its own: the
 // default dialog handling closes it on OK.
-#include "platform/Resources.h"
+#include "platform/wm/Resources.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Icons 1 and 22 of the About box: 32 × 32 pictures in the 16 standard
 // colours on a transparent ground. '.' is transparent; a hexadecimal digit is
 // the colour index (1 blue, 2 red, 4 green, 6 yellow, C dark green).
-#include "platform/Resources.h"
+#include "platform/wm/Resources.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Menu 100, the main window's menu bar. Texts are code page 850; '~' marks
 // the mnemonic letter.
-#include "platform/Resources.h"
+#include "platform/wm/Resources.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/Codepage850.h"
+#include "platform/graphics/Codepage850.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Surface.h"
+#include "platform/graphics/Surface.h"
 
 namespace platform {
 

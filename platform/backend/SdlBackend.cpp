@@ -12,7 +12,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/Codepage850.h"
+#include "platform/graphics/Codepage850.h"
 
 namespace platform {
 

@@ -3,11 +3,11 @@
 # image library in the browser build, so the headless backend writes no PNG
 # there (its tests supply writePng).
 add_library(calcul_backend_headless STATIC ${CMAKE_CURRENT_SOURCE_DIR}/HeadlessBackend.cpp)
-target_link_libraries(calcul_backend_headless PUBLIC calcul_backend_common calcul_platform)
+target_link_libraries(calcul_backend_headless PUBLIC calcul_backend_common)
 add_library(calcul_backend_headless_default OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/default/HeadlessDefault.cpp)
 target_link_libraries(calcul_backend_headless_default PUBLIC calcul_backend_headless)
 
 add_library(calcul_backend_web STATIC ${CMAKE_CURRENT_SOURCE_DIR}/WebBackend.cpp)
-target_link_libraries(calcul_backend_web PUBLIC calcul_backend_common calcul_platform)
+target_link_libraries(calcul_backend_web PUBLIC calcul_backend_common)
 add_library(calcul_backend_web_default OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/default/WebDefault.cpp)
 target_link_libraries(calcul_backend_web_default PUBLIC calcul_backend_web)

@@ -7,7 +7,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "platform/Codepage850.h"
+#include "platform/graphics/Codepage850.h"
 
 // The page's half of each call (web/index.html, Module.calculHost). Only the
 // two EM_ASYNC_JS functions suspend the program.

@@ -17,9 +17,8 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/Codepage850.h"
-#include "platform/Palette.h"
-#include "platform/Resources.h"
+#include "platform/graphics/Codepage850.h"
+#include "platform/graphics/Palette.h"
 #include "platform/backend/XcbKeyboard.h"
 
 namespace platform {
@@ -131,7 +130,7 @@ struct XcbBackend::OutgoingTransfer {
 
 // --- life ----------------------------------------------------------------
 
-std::unique_ptr<Backend> XcbBackend::create() {
+std::unique_ptr<Backend> XcbBackend::create(const IconTemplate* icon) {
     int screen = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screen);
     if (xcb_connection_has_error(connection)) {
@@ -139,6 +138,7 @@ std::unique_ptr<Backend> XcbBackend::create() {
         return nullptr;
     }
     std::unique_ptr<XcbBackend> backend(new XcbBackend(connection, screen));
+    backend->icon_ = icon;
     if (!backend->setUp()) return nullptr;
     return backend;
 }
@@ -318,7 +318,7 @@ void XcbBackend::setProperties() {
     size[6] = kDesktopHeight;
     set(XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, size);
 
-    if (const IconTemplate* icon = ResourceRegistry::instance().icon(1)) {
+    if (const IconTemplate* icon = icon_) {
         // _NET_WM_ICON: width, height, then ARGB pixels row by row.
         std::vector<std::uint32_t> argb;
         argb.reserve(2 + IconTemplate::kSize * IconTemplate::kSize);

@@ -46,6 +46,7 @@
 #include "platform/backend/Backend.h"
 #include "platform/backend/InputNormaliser.h"
 #include "platform/backend/Viewport.h"
+#include "platform/graphics/Icon.h"
 
 namespace platform {
 
@@ -54,8 +55,10 @@ class XcbKeyboard;
 class XcbBackend final : public Backend {
 public:
     // Null when no X server can be reached (DISPLAY unset or wrong) or its
-    // screen is not a 24- or 32-bit true-colour one.
-    static std::unique_ptr<Backend> create();
+    // screen is not a 24- or 32-bit true-colour one. `icon`, when given, is
+    // what the window manager shows for the window; it must outlive the
+    // backend.
+    static std::unique_ptr<Backend> create(const IconTemplate* icon = nullptr);
     ~XcbBackend() override;
 
     XcbBackend(const XcbBackend&) = delete;
@@ -150,6 +153,7 @@ private:
     std::uint8_t depth_ = 0;
     PixelFormat format_;
     std::uint32_t window_ = 0;
+    const IconTemplate* icon_ = nullptr;
     std::uint32_t pixmap_ = 0;
     std::uint32_t gc_ = 0;
     int windowWidth_ = 0;

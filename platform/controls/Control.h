@@ -25,7 +25,7 @@
 #include <memory>
 
 #include "platform/Platform.h"
-#include "platform/WindowExtra.h"
+#include "platform/wm/WindowExtra.h"
 
 namespace platform {
 

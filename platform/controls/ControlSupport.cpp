@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/WindowExtra.h"
+#include "platform/wm/WindowExtra.h"
 
 namespace platform::controls {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 #include "platform/Platform.h"
-#include "platform/PresentationSpace.h"
-#include "platform/Rect.h"
+#include "platform/graphics/PresentationSpace.h"
+#include "platform/graphics/Rect.h"
 #include "platform/text/Font.h"
 
 namespace platform::controls {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Frame.h"
+#include "platform/controls/Frame.h"
 #include "platform/controls/ControlSupport.h"
 #include "platform/controls/DialogNavigation.h"
 #include "platform/controls/EntryField.h"
@@ -78,7 +78,6 @@ HWND Dialog::createFrame(HWND parent, HWND owner, const DialogItemTemplate& fram
         frame.id, nullptr,
         frame.presParams.empty() ? nullptr : const_cast<std::vector<PresParam>*>(&frame.presParams));
     if (!hwnd) return NULLHANDLE;
-    setWindowExtra(hwnd, std::make_unique<FrameExtra>(frame.frameFlags));
 
     // Dialog templates name no menu.
     Frame::createControls(hwnd, frame.frameFlags & ~FCF_MENU, frame.text, 0);

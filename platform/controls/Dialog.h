@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/Resources.h"
+#include "platform/wm/Resources.h"
 
 namespace platform {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/Clipboard.h"
-#include "platform/PaintScope.h"
-#include "platform/Palette.h"
-#include "platform/PresentationSpace.h"
+#include "platform/wm/Clipboard.h"
+#include "platform/api/PaintScope.h"
+#include "platform/graphics/Palette.h"
+#include "platform/graphics/PresentationSpace.h"
 #include "platform/controls/ControlSupport.h"
 
 namespace platform {

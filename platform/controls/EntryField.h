@@ -17,9 +17,9 @@
 #include <cstddef>
 
 #include "platform/Platform.h"
-#include "platform/PresentationSpace.h"
-#include "platform/Rect.h"
-#include "platform/WindowExtra.h"
+#include "platform/graphics/PresentationSpace.h"
+#include "platform/graphics/Rect.h"
+#include "platform/wm/WindowExtra.h"
 #include "platform/controls/Control.h"
 #include "platform/controls/EntryFieldEditor.h"
 

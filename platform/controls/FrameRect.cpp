@@ -1,6 +1,6 @@
 #include "platform/controls/FrameRect.h"
 
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 
 namespace platform {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/PresentationSpace.h"
-#include "platform/Rect.h"
+#include "platform/graphics/PresentationSpace.h"
+#include "platform/graphics/Rect.h"
 
 namespace platform {
 

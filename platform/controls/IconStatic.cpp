@@ -1,6 +1,6 @@
 #include "platform/controls/IconStatic.h"
 
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 
 namespace platform {
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/PresentationSpace.h"
-#include "platform/Rect.h"
-#include "platform/Resources.h"
+#include "platform/graphics/PresentationSpace.h"
+#include "platform/graphics/Rect.h"
+#include "platform/wm/Resources.h"
 
 namespace platform {
 

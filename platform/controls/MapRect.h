@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/Rect.h"
+#include "platform/graphics/Rect.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Resources.h"
+#include "platform/wm/Resources.h"
 #include "platform/controls/MenuBar.h"
 #include "platform/controls/PopupMenu.h"
 #include "platform/controls/SysMenu.h"

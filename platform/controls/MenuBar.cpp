@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/PaintScope.h"
+#include "platform/api/PaintScope.h"
 #include "platform/controls/ControlSupport.h"
 #include "platform/controls/MapRect.h"
 #include "platform/controls/Menu.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/Rect.h"
-#include "platform/Resources.h"
+#include "platform/graphics/Rect.h"
+#include "platform/wm/Resources.h"
 #include "platform/controls/MenuMode.h"
 
 namespace platform {

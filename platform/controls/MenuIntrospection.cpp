@@ -2,7 +2,7 @@
 // button or an open pull-down lies on the desktop.
 #include <optional>
 
-#include "platform/Introspection.h"
+#include "platform/wm/Introspection.h"
 #include "platform/controls/MapRect.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/MenuBar.h"

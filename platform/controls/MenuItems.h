@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/Platform.h"
-#include "platform/Resources.h"
+#include "platform/wm/Resources.h"
 
 namespace platform {
 

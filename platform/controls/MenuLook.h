@@ -6,11 +6,11 @@
 #include <span>
 #include <vector>
 
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 #include "platform/Platform.h"
-#include "platform/PresentationSpace.h"
-#include "platform/Rect.h"
-#include "platform/Resources.h"
+#include "platform/graphics/PresentationSpace.h"
+#include "platform/graphics/Rect.h"
+#include "platform/wm/Resources.h"
 
 namespace platform::menulook {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Frame.h"
+#include "platform/controls/Frame.h"
 #include "platform/controls/ControlSupport.h"
 #include "platform/controls/Dialog.h"
 #include "platform/controls/IconStatic.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/Platform.h"
-#include "platform/Resources.h"
+#include "platform/wm/Resources.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/controls/PopupMenu.h"
 
-#include "platform/PaintScope.h"
+#include "platform/api/PaintScope.h"
 #include "platform/controls/ControlSupport.h"
 #include "platform/controls/MenuLook.h"
 

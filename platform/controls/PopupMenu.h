@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/Rect.h"
-#include "platform/Resources.h"
+#include "platform/graphics/Rect.h"
+#include "platform/wm/Resources.h"
 
 namespace platform {
 

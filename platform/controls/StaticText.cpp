@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/PaintScope.h"
-#include "platform/Palette.h"
-#include "platform/PresentationSpace.h"
-#include "platform/WindowExtra.h"
+#include "platform/api/PaintScope.h"
+#include "platform/graphics/Palette.h"
+#include "platform/graphics/PresentationSpace.h"
+#include "platform/wm/WindowExtra.h"
 #include "platform/controls/ControlSupport.h"
 #include "platform/controls/FrameRect.h"
 #include "platform/controls/IconStatic.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/PresentationSpace.h"
-#include "platform/Rect.h"
+#include "platform/graphics/PresentationSpace.h"
+#include "platform/graphics/Rect.h"
 #include "platform/controls/Control.h"
 #include "platform/text/Font.h"
 

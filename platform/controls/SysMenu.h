@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/Resources.h"
+#include "platform/wm/Resources.h"
 #include "platform/controls/Control.h"
 
 namespace platform {

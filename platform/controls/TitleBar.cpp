@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/PaintScope.h"
-#include "platform/Palette.h"
-#include "platform/PresentationSpace.h"
+#include "platform/api/PaintScope.h"
+#include "platform/graphics/Palette.h"
+#include "platform/graphics/PresentationSpace.h"
 #include "platform/controls/ControlSupport.h"
 #include "platform/text/Font.h"
 

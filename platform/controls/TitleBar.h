@@ -25,9 +25,6 @@ public:
     explicit TitleBar(HWND hwnd) : Control(hwnd) {}
     MRESULT handle(ULONG msg, MPARAM mp1, MPARAM mp2);
 
-    bool dragging() const { return dragging_; }
-    bool movingByKeyboard() const { return keyboardMove_; }
-
 private:
     MRESULT onPaint();
     MRESULT onButtonDown(MPARAM mp1);

@@ -19,8 +19,8 @@ enum class RenderMode {
 
 struct FaceRequest {
     FaceFamily family = FaceFamily::Sans;
-    // Files to try before fontconfig, best first; empty: the locator's
-    // built-in files for the family.
+    // For the glyph baker's renderer: files to try before fontconfig, best
+    // first; empty: the locator's built-in files for the family.
     std::vector<std::string> files;
     bool askFontconfig = true;
     RenderMode mode = RenderMode::Mono;

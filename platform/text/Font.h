@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/Platform.h"
-#include "platform/Surface.h"
+#include "platform/graphics/Surface.h"
 
 namespace platform::text {
 

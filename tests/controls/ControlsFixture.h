@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Introspection.h"
+#include "platform/wm/Introspection.h"
 #include "platform/Platform.h"
-#include "platform/Resources.h"
-#include "platform/Session.h"
+#include "platform/wm/Resources.h"
+#include "platform/wm/Session.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/controls/ControlSupport.h"
 #include "tests/support/PlatformFixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 #include "platform/controls/Dialog.h"
 #include "platform/controls/EntryField.h"
 #include "tests/controls/ControlsFixture.h"
@@ -18,7 +18,7 @@ namespace {
 using platform::DialogItemKind;
 using platform::DialogTemplate;
 
-constexpr ULONG kCalcDialog = 9200;     // the calculation dialog's layout
+constexpr ULONG kCalcDialog = 200;      // the program's calculation dialog (resources/)
 constexpr ULONG kAboutDialog = 9201;    // an icon, text and OK with id 1
 constexpr ULONG kOddDialog = 9202;      // sizes of zero and below
 constexpr ULONG kDefaultDialog = 9203;  // a default button and a group of three
@@ -27,28 +27,7 @@ constexpr ULONG kTestIcon = 9250;
 
 void registerTemplates() {
     auto& registry = platform::ResourceRegistry::instance();
-    if (registry.dialog(kCalcDialog)) return;
-
-    DialogTemplate calc;
-    calc.id = kCalcDialog;
-    calc.frame = dialogItem(DialogItemKind::Frame, 201, "Calcul", 4, 4, 208, 100, 0x94000083);
-    constexpr ULONG kEntry = 0x8003000C, kLabel = 0x80012501, kFrameRect = 0x80010008, kButton = 0x80030000;
-    calc.items = {
-        dialogItem(DialogItemKind::EntryField, 206, "", 35, 33, 76, 12, kEntry),
-        dialogItem(DialogItemKind::Static, 202, "X:", 18, 34, 12, 8, kLabel),
-        dialogItem(DialogItemKind::Static, 203, "Y:", 18, 14, 12, 8, kLabel),
-        dialogItem(DialogItemKind::EntryField, 207, "", 35, 12, 76, 12, kEntry),
-        dialogItem(DialogItemKind::Static, 210, "", 22, 58, 165, 26, kFrameRect),
-        dialogItem(DialogItemKind::Static, 211, "R\x82sultat", 82, 74, 45, 8, 0x80012101),
-        dialogItem(DialogItemKind::EntryField, 212, "", 29, 62, 151, 9, 0x8001002C),
-        dialogItem(DialogItemKind::Static, 220, "", 155, 5, 45, 49, kFrameRect),
-        dialogItem(DialogItemKind::PushButton, 221, "Termine", 157, 33, 40, 14, kButton),
-        dialogItem(DialogItemKind::PushButton, 222, "Aide", 157, 12, 40, 14, kButton),
-        dialogItem(DialogItemKind::Static, 230, "", 8, 5, 141, 49, kFrameRect),
-        dialogItem(DialogItemKind::PushButton, 230, "OK", 120, 21, 21, 14, kButton),
-        dialogItem(DialogItemKind::Static, 250, "", 39, 90, 135, 9, 0x80012901),
-    };
-    registry.add(calc);
+    if (registry.dialog(kAboutDialog)) return;
 
     const char* rows[32];
     for (auto& r : rows) r = "44444444444444444444444444444444";

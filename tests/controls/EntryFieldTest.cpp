@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 #include "platform/controls/EntryField.h"
 #include "tests/controls/ControlsFixture.h"
 

@@ -1,7 +1,7 @@
 // What the menus look like on the desktop: pale gray, the lit item in dark
 // blue with white text, gray text for a disabled item, a raised edge round
 // the pull-down.
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 #include "platform/controls/MenuLook.h"
 #include "tests/controls/MenuTestSupport.h"
 

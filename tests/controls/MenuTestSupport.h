@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Introspection.h"
+#include "platform/wm/Introspection.h"
 #include "platform/Platform.h"
-#include "platform/Resources.h"
-#include "platform/Session.h"
+#include "platform/wm/Resources.h"
+#include "platform/wm/Session.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/SysMenu.h"

@@ -3,7 +3,7 @@
 // elsewhere or when disabled; the pressed look while held.
 #include <vector>
 
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 #include "platform/controls/PushButton.h"
 #include "tests/controls/ControlsFixture.h"
 

@@ -2,7 +2,7 @@
 // colours say which frame is active; the title is centred.
 #include <algorithm>
 
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 #include "platform/controls/TitleBar.h"
 #include "tests/controls/MenuTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Codepage850.h"
+#include "platform/graphics/Codepage850.h"
 
 #include <gtest/gtest.h>
 

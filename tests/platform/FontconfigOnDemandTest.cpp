@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/Surface.h"
+#include "platform/graphics/Surface.h"
 #include "platform/text/Font.h"
 #include "platform/text/FontRegistry.h"
 #include "tools/bake-glyphs/FontLocator.h"

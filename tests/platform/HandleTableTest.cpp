@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "platform/HandleTable.h"
+#include "platform/wm/HandleTable.h"
 
 namespace {
 

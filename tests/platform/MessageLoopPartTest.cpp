@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Activation.h"
-#include "platform/MessageLoop.h"
-#include "platform/Painting.h"
+#include "platform/wm/Activation.h"
+#include "platform/wm/MessageLoop.h"
+#include "platform/wm/Painting.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tests/support/PlatformFixture.h"
 #include "tests/support/TreeBuilder.h"

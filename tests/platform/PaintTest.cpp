@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Frame.h"
+#include "platform/controls/Frame.h"
 #include "tests/support/PlatformFixture.h"
 
 namespace {

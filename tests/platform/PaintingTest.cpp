@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Painting.h"
-#include "platform/Palette.h"
+#include "platform/wm/Painting.h"
+#include "platform/graphics/Palette.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "tests/support/TreeBuilder.h"
 

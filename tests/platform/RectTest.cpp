@@ -1,4 +1,4 @@
-#include "platform/Rect.h"
+#include "platform/graphics/Rect.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Session.h"
+#include "platform/wm/Session.h"
 #include "platform/backend/SdlBackend.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Surface.h"
+#include "platform/graphics/Surface.h"
 #include "platform/text/BakedFont.h"
 #include "platform/text/BakedGlyphs.h"
 #include "platform/text/FaceCatalog.h"

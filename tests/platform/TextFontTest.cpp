@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Codepage850.h"
+#include "platform/graphics/Codepage850.h"
 #include "platform/text/Font.h"
 #include "platform/text/FontNameSize.h"
 #include "platform/text/FontRegistry.h"

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Frame.h"
-#include "platform/Introspection.h"
+#include "platform/controls/Frame.h"
+#include "platform/wm/Introspection.h"
+#include "platform/wm/Resources.h"
 #include "tests/support/PlatformFixture.h"
 
 namespace {

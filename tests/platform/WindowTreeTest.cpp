@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/WindowExtra.h"
+#include "platform/wm/WindowExtra.h"
 #include "tests/support/TreeBuilder.h"
 
 namespace {

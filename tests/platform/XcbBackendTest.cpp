@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 #include "platform/backend/XcbBackend.h"
 
 using platform::InputEvent;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Palette.h"
+#include "platform/graphics/Palette.h"
 #include "platform/Platform.h"
-#include "platform/Session.h"
+#include "platform/wm/Session.h"
 #include "platform/backend/HeadlessBackend.h"
 
 namespace platform::testing {

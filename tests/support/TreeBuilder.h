@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/Rect.h"
-#include "platform/WindowTree.h"
+#include "platform/graphics/Rect.h"
+#include "platform/wm/WindowTree.h"
 
 namespace platform::testing {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Codepage850.h"
+#include "platform/graphics/Codepage850.h"
 
 namespace platform::text {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Palette.h"
-#include "platform/Resources.h"
+#include "platform/graphics/Palette.h"
+#include "platform/wm/Resources.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/Codepage850.h"
+#include "platform/graphics/Codepage850.h"
 
 namespace session {
 

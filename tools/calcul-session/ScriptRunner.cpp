@@ -8,8 +8,8 @@
 #include <ostream>
 
 #include "core/State.h"
-#include "platform/Codepage850.h"
-#include "platform/Introspection.h"
+#include "platform/graphics/Codepage850.h"
+#include "platform/wm/Introspection.h"
 #include "platform/backend/PngWriter.h"
 #include "tools/calcul-session/WindowFinder.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Introspection.h"
+#include "platform/wm/Introspection.h"
 #include "platform/Platform.h"
 
 namespace session {

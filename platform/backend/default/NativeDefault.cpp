@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/backend/XcbBackend.h"
+#include "platform/wm/Resources.h"
 
 namespace platform {
 
@@ -48,7 +49,7 @@ std::unique_ptr<Backend> createDefaultBackend() {
     const bool xcb = only == nullptr || std::strcmp(only, "sdl") != 0;
     const bool sdl = only == nullptr || std::strcmp(only, "xcb") != 0;
     if (xcb) {
-        if (auto backend = XcbBackend::create()) return backend;
+        if (auto backend = XcbBackend::create(ResourceRegistry::instance().icon(1))) return backend;
     }
     return sdl ? loadSdlBackend() : nullptr;
 }

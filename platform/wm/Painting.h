@@ -1,0 +1,70 @@
+// What needs painting and what draws: update regions (invalidate, validate,
+// the area a window uncovers), the presentation spaces handed out for
+// drawing, the area drawn since the last present, and presenting it. Which
+// window paints next is decided here too; the message loop asks.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Platform.h"
+#include "platform/graphics/PresentationSpace.h"
+#include "platform/graphics/Region.h"
+#include "platform/graphics/Surface.h"
+#include "platform/wm/HandleTable.h"
+
+namespace platform {
+
+class Backend;
+struct Window;
+class WindowTree;
+
+class Painting {
+public:
+    Painting(WindowTree& tree, Surface& surface, Backend& backend);
+
+    // r in window coordinates; null for the whole window. Invalidating a
+    // hidden window does nothing (showing it invalidates it whole); a window
+    // that does not clip its children passes the area on to them, as does
+    // `includeChildren`.
+    void invalidate(HWND hwnd, const RECTL* r, bool includeChildren);
+    void validate(HWND hwnd, const RECTL* r, bool includeChildren);
+    // Invalidates, in the parent and its children, an area (desktop
+    // coordinates) that a window no longer covers.
+    void expose(HWND parent, const Region& desktopArea);
+
+    // Empties the update region and gives a space clipped to it and to the
+    // visible part; the region's bounding box goes to *paintRect.
+    HPS beginPaint(HWND hwnd, RECTL* paintRect);
+    bool endPaint(HPS hps);
+    // A space over the window's whole visible part, for drawing outside
+    // WM_PAINT; release it with releasePresentationSpace.
+    HPS getPresentationSpace(HWND hwnd);
+    bool releasePresentationSpace(HPS hps);
+    // Null for a stale space or one whose window is gone.
+    PresentationSpace* presentationSpace(HPS hps);
+    // Frees every space (the session is ending).
+    void dropSpaces() { spaces_.clear(); }
+
+    // The invalid visible window that should be painted next (within the
+    // given window's family when it is not NULLHANDLE): the one invalidated
+    // earliest, or its topmost invalid ancestor, so parents paint first.
+    HWND nextWindowToPaint(HWND within = NULLHANDLE) const;
+
+    // Shows what was drawn since the last present.
+    void present();
+    const Region& dirty() const { return dirty_; }
+
+private:
+    void invalidateTree(Window& w, const Rect& r, bool includeChildren);
+    void validateTree(Window& w, const Rect& r, bool includeChildren);
+    HPS makePresentationSpace(HWND hwnd, const Region& clip);
+
+    WindowTree& tree_;
+    Surface& surface_;
+    Backend& backend_;
+    HandleTable<PresentationSpace> spaces_;
+    Region dirty_;
+    std::uint64_t serial_ = 0;  // invalidation order, for fair painting
+};
+
+}  // namespace platform
