@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/graphics/Palette.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/backend/PngWriter.h"
 #include "platform/backend/SdlBackend.h"
+#include "platform/graphics/Palette.h"
 
 namespace {
 

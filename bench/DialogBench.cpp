@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/wm/Session.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/controls/Dialog.h"
 #include "platform/text/Font.h"
+#include "platform/wm/Session.h"
 
 extern char** environ;
 

@@ -28,12 +28,12 @@
 #include "core/Hypotenuse.h"
 #include "core/NumberText.h"
 #include "core/State.h"
-#include "platform/wm/Introspection.h"
 #include "platform/Platform.h"
-#include "platform/wm/Resources.h"
-#include "platform/wm/Session.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/controls/Dialog.h"
+#include "platform/wm/Introspection.h"
+#include "platform/wm/Resources.h"
+#include "platform/wm/Session.h"
 #include "ui/Procedures.h"
 
 namespace {
@@ -164,10 +164,11 @@ private:
         // This first, untimed click is watched: it must reach WinCalcul as
         // command 230 and repaint the trace window's client.
         const HWND traceClient = WinWindowFromID(hwndTrace, FID_CLIENT);
-        platform::Session::current()->setMessageSpy([this, traceClient](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
-            if (hwnd == dialog_ && msg == WM_COMMAND && SHORT1FROMMP(mp1) == kIdOk) ++commands_;
-            if (hwnd == traceClient && msg == WM_PAINT) ++tracePaints_;
-        });
+        platform::Session::current()->setMessageSpy(
+            [this, traceClient](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
+                if (hwnd == dialog_ && msg == WM_COMMAND && SHORT1FROMMP(mp1) == kIdOk) ++commands_;
+                if (hwnd == traceClient && msg == WM_PAINT) ++tracePaints_;
+            });
         phase_ = Phase::Checking;
     }
 
@@ -251,11 +252,8 @@ struct Value {
     double value;
 };
 constexpr Value kValues[] = {
-    {"5", 5.0},
-    {"hypot(1,1)", 1.4142135623730951},
-    {"2^100", 1267650600228229401496703205376.0},
-    {"10^-7", 1e-7},
-    {"DBL_MAX", 1.7976931348623157e308},
+    {"5", 5.0},      {"hypot(1,1)", 1.4142135623730951},  {"2^100", 1267650600228229401496703205376.0},
+    {"10^-7", 1e-7}, {"DBL_MAX", 1.7976931348623157e308},
 };
 
 void valueArgs(benchmark::internal::Benchmark* b) {

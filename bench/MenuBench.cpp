@@ -3,19 +3,21 @@
 // causes), and finding an item's place for the scripted runner.
 #include <benchmark/benchmark.h>
 
-#include "platform/wm/Introspection.h"
 #include "platform/Platform.h"
-#include "platform/wm/Session.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/SysMenu.h"
 #include "platform/controls/TitleBar.h"
+#include "platform/wm/Introspection.h"
+#include "platform/wm/Session.h"
 
 namespace {
 
 using platform::InputEvent;
 
-MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
+MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
 
 // The program's main window: title bar, system menu and menu 100.
 class MainWindow {
@@ -72,7 +74,7 @@ void BM_OpenAndClosePullDown(benchmark::State& state) {
         main.key(VK_F10);   // bar item lit
         main.key(VK_DOWN);  // "~Calcul" pull-down open
         main.key(VK_ESC);
-        main.key(VK_ESC);   // menu left, focus back
+        main.key(VK_ESC);  // menu left, focus back
     }
 }
 BENCHMARK(BM_OpenAndClosePullDown)->Unit(benchmark::kMicrosecond);

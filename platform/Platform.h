@@ -76,53 +76,83 @@ struct QMSG {
 // ---------------------------------------------------------------------------
 // Message parameter packing
 // ---------------------------------------------------------------------------
-inline MPARAM MPFROMLONG(ULONG l) { return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(l)); }
-inline MPARAM MPFROMP(const void* p) { return const_cast<void*>(p); }
-inline MPARAM MPFROMHWND(HWND h) { return MPFROMLONG(h); }
-inline MPARAM MPFROMSHORT(USHORT s) { return MPFROMLONG(s); }
-inline MPARAM MPFROM2SHORT(USHORT lo, USHORT hi) { return MPFROMLONG(static_cast<ULONG>(lo) | (static_cast<ULONG>(hi) << 16)); }
-inline MPARAM MPVOID() { return nullptr; }
+inline MPARAM MPFROMLONG(ULONG l) {
+    return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(l));
+}
+inline MPARAM MPFROMP(const void* p) {
+    return const_cast<void*>(p);
+}
+inline MPARAM MPFROMHWND(HWND h) {
+    return MPFROMLONG(h);
+}
+inline MPARAM MPFROMSHORT(USHORT s) {
+    return MPFROMLONG(s);
+}
+inline MPARAM MPFROM2SHORT(USHORT lo, USHORT hi) {
+    return MPFROMLONG(static_cast<ULONG>(lo) | (static_cast<ULONG>(hi) << 16));
+}
+inline MPARAM MPVOID() {
+    return nullptr;
+}
 
-inline ULONG LONGFROMMP(MPARAM mp) { return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mp)); }
-inline USHORT SHORT1FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) & 0xFFFFu); }
-inline USHORT SHORT2FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) >> 16); }
-inline HWND HWNDFROMMP(MPARAM mp) { return LONGFROMMP(mp); }
-inline void* PVOIDFROMMP(MPARAM mp) { return mp; }
+inline ULONG LONGFROMMP(MPARAM mp) {
+    return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mp));
+}
+inline USHORT SHORT1FROMMP(MPARAM mp) {
+    return static_cast<USHORT>(LONGFROMMP(mp) & 0xFFFFu);
+}
+inline USHORT SHORT2FROMMP(MPARAM mp) {
+    return static_cast<USHORT>(LONGFROMMP(mp) >> 16);
+}
+inline HWND HWNDFROMMP(MPARAM mp) {
+    return LONGFROMMP(mp);
+}
+inline void* PVOIDFROMMP(MPARAM mp) {
+    return mp;
+}
 
-inline MRESULT MRFROMLONG(ULONG l) { return reinterpret_cast<MRESULT>(static_cast<std::uintptr_t>(l)); }
-inline MRESULT MRFROMSHORT(USHORT s) { return MRFROMLONG(s); }
-inline ULONG LONGFROMMR(MRESULT mr) { return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mr)); }
-inline USHORT SHORT1FROMMR(MRESULT mr) { return static_cast<USHORT>(LONGFROMMR(mr) & 0xFFFFu); }
+inline MRESULT MRFROMLONG(ULONG l) {
+    return reinterpret_cast<MRESULT>(static_cast<std::uintptr_t>(l));
+}
+inline MRESULT MRFROMSHORT(USHORT s) {
+    return MRFROMLONG(s);
+}
+inline ULONG LONGFROMMR(MRESULT mr) {
+    return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mr));
+}
+inline USHORT SHORT1FROMMR(MRESULT mr) {
+    return static_cast<USHORT>(LONGFROMMR(mr) & 0xFFFFu);
+}
 
 // ---------------------------------------------------------------------------
 // Messages
 // ---------------------------------------------------------------------------
 inline constexpr ULONG WM_NULL = 0x0000;
-inline constexpr ULONG WM_CREATE = 0x0001;         // mp1 control data, mp2 unused
+inline constexpr ULONG WM_CREATE = 0x0001;  // mp1 control data, mp2 unused
 inline constexpr ULONG WM_DESTROY = 0x0002;
-inline constexpr ULONG WM_ENABLE = 0x0004;         // mp1 TRUE when enabled
-inline constexpr ULONG WM_SHOW = 0x0005;           // mp1 TRUE when shown
+inline constexpr ULONG WM_ENABLE = 0x0004;  // mp1 TRUE when enabled
+inline constexpr ULONG WM_SHOW = 0x0005;    // mp1 TRUE when shown
 inline constexpr ULONG WM_MOVE = 0x0006;
-inline constexpr ULONG WM_SIZE = 0x0007;           // mp2 new cx, cy (MPFROM2SHORT)
+inline constexpr ULONG WM_SIZE = 0x0007;  // mp2 new cx, cy (MPFROM2SHORT)
 inline constexpr ULONG WM_ADJUSTWINDOWPOS = 0x0008;
-inline constexpr ULONG WM_COMMAND = 0x0020;        // mp1 command id, mp2 source (CMDSRC_*, pointer flag)
-inline constexpr ULONG WM_SYSCOMMAND = 0x0021;     // mp1 SC_* id
-inline constexpr ULONG WM_HELP = 0x0022;           // mp1 item id
+inline constexpr ULONG WM_COMMAND = 0x0020;     // mp1 command id, mp2 source (CMDSRC_*, pointer flag)
+inline constexpr ULONG WM_SYSCOMMAND = 0x0021;  // mp1 SC_* id
+inline constexpr ULONG WM_HELP = 0x0022;        // mp1 item id
 inline constexpr ULONG WM_PAINT = 0x0023;
 inline constexpr ULONG WM_TIMER = 0x0024;
 inline constexpr ULONG WM_CLOSE = 0x0029;
 inline constexpr ULONG WM_QUIT = 0x002A;
-inline constexpr ULONG WM_SETFOCUS = 0x000F;       // mp1 other window, mp2 TRUE when gaining
-inline constexpr ULONG WM_ACTIVATE = 0x000D;       // mp1 TRUE when activated, mp2 the frame
+inline constexpr ULONG WM_SETFOCUS = 0x000F;  // mp1 other window, mp2 TRUE when gaining
+inline constexpr ULONG WM_ACTIVATE = 0x000D;  // mp1 TRUE when activated, mp2 the frame
 inline constexpr ULONG WM_SETWINDOWPARAMS = 0x000B;
-inline constexpr ULONG WM_CONTROL = 0x0030;        // mp1 MPFROM2SHORT(id, notify code), mp2 control data
-inline constexpr ULONG WM_INITDLG = 0x003B;        // mp1 window that will get the focus, mp2 create params
-inline constexpr ULONG WM_ERASEBACKGROUND = 0x004F;// mp1 frame's HPS, mp2 pointer to the RECTL to erase
-inline constexpr ULONG WM_MOUSEMOVE = 0x0070;      // mp1 MPFROM2SHORT(x, y) window-relative
+inline constexpr ULONG WM_CONTROL = 0x0030;          // mp1 MPFROM2SHORT(id, notify code), mp2 control data
+inline constexpr ULONG WM_INITDLG = 0x003B;          // mp1 window that will get the focus, mp2 create params
+inline constexpr ULONG WM_ERASEBACKGROUND = 0x004F;  // mp1 frame's HPS, mp2 pointer to the RECTL to erase
+inline constexpr ULONG WM_MOUSEMOVE = 0x0070;        // mp1 MPFROM2SHORT(x, y) window-relative
 inline constexpr ULONG WM_BUTTON1DOWN = 0x0071;
 inline constexpr ULONG WM_BUTTON1UP = 0x0072;
 inline constexpr ULONG WM_BUTTON1DBLCLK = 0x0073;
-inline constexpr ULONG WM_CHAR = 0x007A;           // see KC_* below
+inline constexpr ULONG WM_CHAR = 0x007A;  // see KC_* below
 inline constexpr ULONG WM_MENUSELECT = 0x0080;
 inline constexpr ULONG WM_MENUEND = 0x0081;
 // Private range for platform-internal messages between frames and controls.
@@ -143,7 +173,7 @@ inline constexpr USHORT VK_NONE = 0x00;
 inline constexpr USHORT VK_BACKSPACE = 0x05;
 inline constexpr USHORT VK_TAB = 0x06;
 inline constexpr USHORT VK_BACKTAB = 0x07;
-inline constexpr USHORT VK_NEWLINE = 0x08;         // main Enter
+inline constexpr USHORT VK_NEWLINE = 0x08;  // main Enter
 inline constexpr USHORT VK_SHIFT = 0x09;
 inline constexpr USHORT VK_CTRL = 0x0A;
 inline constexpr USHORT VK_ALT = 0x0B;
@@ -159,7 +189,7 @@ inline constexpr USHORT VK_RIGHT = 0x17;
 inline constexpr USHORT VK_DOWN = 0x18;
 inline constexpr USHORT VK_INSERT = 0x1A;
 inline constexpr USHORT VK_DELETE = 0x1B;
-inline constexpr USHORT VK_ENTER = 0x1E;           // numeric keypad Enter
+inline constexpr USHORT VK_ENTER = 0x1E;  // numeric keypad Enter
 inline constexpr USHORT VK_F1 = 0x20;
 inline constexpr USHORT VK_F4 = 0x23;
 inline constexpr USHORT VK_F10 = 0x29;
@@ -314,8 +344,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
                      LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
                      PVOID pPresParams);
 HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass,
-                        PCSZ pszTitle, ULONG styleClient, HMODULE hmod, ULONG idResources,
-                        HWND* phwndClient);
+                        PCSZ pszTitle, ULONG styleClient, HMODULE hmod, ULONG idResources, HWND* phwndClient);
 BOOL WinDestroyWindow(HWND hwnd);
 // Replaces the window's procedure and returns the previous one (null for a stale handle).
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
@@ -331,7 +360,7 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd);
 BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, POINTL* pptl, LONG cwpt);
 
 HWND WinWindowFromID(HWND hwndParent, ULONG id);
-ULONG WinQueryWindowUShortId(HWND hwnd);  // the window's id
+ULONG WinQueryWindowUShortId(HWND hwnd);           // the window's id
 ULONG WinQueryWindowULong(HWND hwnd, LONG index);  // QWL_STYLE; 0 for a stale handle or another index
 HAB WinQueryAnchorBlock(HWND hwnd);  // the anchor block of the session the window lives in; 0 when none
 // Writes at most cchMax-1 characters of the class name and a zero; returns how many.
@@ -353,10 +382,12 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams);
+ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                PVOID pCreateParams);
 MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult);
-ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle);
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
+                    ULONG flStyle);
 
 BOOL WinInvalidateRegion(HWND hwnd, HRGN hrgn, BOOL fIncludeChildren);
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeChildren);

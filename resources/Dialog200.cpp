@@ -4,9 +4,9 @@
 
 namespace {
 
+using platform::dialogItem;
 using platform::DialogItemKind;
 using platform::DialogItemTemplate;
-using platform::dialogItem;
 
 platform::DialogTemplate dialog200() {
     platform::DialogTemplate d;
@@ -16,10 +16,10 @@ platform::DialogTemplate dialog200() {
     d.frame = dialogItem(DialogItemKind::Frame, 201, "Calcul", 4, 4, 208, 100, 0x94000083);
     d.frame.frameFlags = 0;
 
-    constexpr ULONG kEntry = 0x8003000C;     // WS_GROUP | WS_TABSTOP | ES_AUTOSCROLL | ES_MARGIN
-    constexpr ULONG kLabel = 0x80012501;     // WS_GROUP | SS_TEXT | DT_CENTER | DT_VCENTER | DT_MNEMONIC
-    constexpr ULONG kFrameRect = 0x80010008; // WS_GROUP | SS_FGNDFRAME
-    constexpr ULONG kButton = 0x80030000;    // WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON
+    constexpr ULONG kEntry = 0x8003000C;      // WS_GROUP | WS_TABSTOP | ES_AUTOSCROLL | ES_MARGIN
+    constexpr ULONG kLabel = 0x80012501;      // WS_GROUP | SS_TEXT | DT_CENTER | DT_VCENTER | DT_MNEMONIC
+    constexpr ULONG kFrameRect = 0x80010008;  // WS_GROUP | SS_FGNDFRAME
+    constexpr ULONG kButton = 0x80030000;     // WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON
     d.items = {
         dialogItem(DialogItemKind::EntryField, 206, "", 35, 33, 76, 12, kEntry),
         dialogItem(DialogItemKind::Static, 202, "X:", 18, 34, 12, 8, kLabel),

@@ -6,7 +6,10 @@ namespace {
 
 platform::MenuTemplate menu100() {
     using platform::MenuItemTemplate;
-    MenuItemTemplate calcul{"~Calcul", 110, MIS_TEXT | MIS_SUBMENU, 0,
+    MenuItemTemplate calcul{"~Calcul",
+                            110,
+                            MIS_TEXT | MIS_SUBMENU,
+                            0,
                             {
                                 {"~Hypot\x82nuse", 111, MIS_TEXT, 0, {}},
                                 {"~Exposant", 112, MIS_TEXT, 0, {}},
@@ -14,7 +17,10 @@ platform::MenuTemplate menu100() {
     MenuItemTemplate termine{"~Termine", 120, MIS_TEXT, 0, {}};
     // Style 0x0090: a help item that opens a submenu. It has no MIS_TEXT bit
     // and is still shown as its text.
-    MenuItemTemplate aide{"~Aide", 0, MIS_SUBMENU | MIS_HELP, 0,
+    MenuItemTemplate aide{"~Aide",
+                          0,
+                          MIS_SUBMENU | MIS_HELP,
+                          0,
                           {
                               {"\x8E ~propos/About...", 301, MIS_TEXT, 0, {}},
                           }};

@@ -1,7 +1,7 @@
 // The trace window's client: draws the right triangle of the current
 // operands while the hypotenuse mode is active.
-#include "core/State.h"
 #include "core/CalculTrace.h"
+#include "core/State.h"
 #include "ui/Procedures.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/backend/XcbKeyboard.h"
 #include "platform/graphics/Codepage850.h"
 #include "platform/graphics/Palette.h"
-#include "platform/backend/XcbKeyboard.h"
 
 namespace platform {
 

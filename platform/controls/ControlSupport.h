@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graphics/Palette.h"
 #include "platform/Platform.h"
+#include "platform/graphics/Palette.h"
 #include "platform/graphics/PresentationSpace.h"
 #include "platform/graphics/Rect.h"
 #include "platform/text/Font.h"

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/controls/Frame.h"
 #include "platform/controls/ControlSupport.h"
 #include "platform/controls/DialogNavigation.h"
 #include "platform/controls/EntryField.h"
+#include "platform/controls/Frame.h"
 #include "platform/controls/IconStatic.h"
 #include "platform/controls/PushButton.h"
 #include "platform/controls/StaticText.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/wm/Clipboard.h"
 #include "platform/api/PaintScope.h"
+#include "platform/controls/ControlSupport.h"
 #include "platform/graphics/Palette.h"
 #include "platform/graphics/PresentationSpace.h"
-#include "platform/controls/ControlSupport.h"
+#include "platform/wm/Clipboard.h"
 
 namespace platform {
 

@@ -17,11 +17,11 @@
 #include <cstddef>
 
 #include "platform/Platform.h"
+#include "platform/controls/Control.h"
+#include "platform/controls/EntryFieldEditor.h"
 #include "platform/graphics/PresentationSpace.h"
 #include "platform/graphics/Rect.h"
 #include "platform/wm/WindowExtra.h"
-#include "platform/controls/Control.h"
-#include "platform/controls/EntryFieldEditor.h"
 
 namespace platform {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/wm/Resources.h"
 #include "platform/controls/MenuBar.h"
 #include "platform/controls/PopupMenu.h"
 #include "platform/controls/SysMenu.h"
+#include "platform/wm/Resources.h"
 
 namespace platform {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/controls/MenuMode.h"
 #include "platform/graphics/Rect.h"
 #include "platform/wm/Resources.h"
-#include "platform/controls/MenuMode.h"
 
 namespace platform {
 

@@ -2,12 +2,12 @@
 // button or an open pull-down lies on the desktop.
 #include <optional>
 
-#include "platform/wm/Introspection.h"
 #include "platform/controls/MapRect.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/MenuBar.h"
 #include "platform/controls/MenuItems.h"
 #include "platform/controls/PopupMenu.h"
+#include "platform/wm/Introspection.h"
 
 namespace platform::introspect {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/graphics/Palette.h"
 #include "platform/Platform.h"
+#include "platform/graphics/Palette.h"
 #include "platform/graphics/PresentationSpace.h"
 #include "platform/graphics/Rect.h"
 #include "platform/wm/Resources.h"

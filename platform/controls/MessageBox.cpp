@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls/Frame.h"
 #include "platform/controls/ControlSupport.h"
 #include "platform/controls/Dialog.h"
+#include "platform/controls/Frame.h"
 #include "platform/controls/IconStatic.h"
 #include "platform/controls/PushButton.h"
 #include "platform/controls/StaticText.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/api/PaintScope.h"
+#include "platform/controls/ControlSupport.h"
 #include "platform/graphics/Palette.h"
 #include "platform/graphics/PresentationSpace.h"
-#include "platform/controls/ControlSupport.h"
 
 namespace platform {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "platform/api/PaintScope.h"
-#include "platform/graphics/Palette.h"
-#include "platform/graphics/PresentationSpace.h"
-#include "platform/wm/WindowExtra.h"
 #include "platform/controls/ControlSupport.h"
 #include "platform/controls/FrameRect.h"
 #include "platform/controls/IconStatic.h"
+#include "platform/graphics/Palette.h"
+#include "platform/graphics/PresentationSpace.h"
+#include "platform/wm/WindowExtra.h"
 
 namespace platform {
 

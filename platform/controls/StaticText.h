@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/controls/Control.h"
 #include "platform/graphics/PresentationSpace.h"
 #include "platform/graphics/Rect.h"
-#include "platform/controls/Control.h"
 #include "platform/text/Font.h"
 
 namespace platform {

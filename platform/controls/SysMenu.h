@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/wm/Resources.h"
 #include "platform/controls/Control.h"
+#include "platform/wm/Resources.h"
 
 namespace platform {
 

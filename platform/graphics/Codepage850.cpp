@@ -31,35 +31,35 @@ constexpr std::array<char16_t, 128> kUpper = {
 };
 
 struct CodeAndByte {
-  char16_t code;
-  unsigned char byte;
+    char16_t code;
+    unsigned char byte;
 };
 
 // kUpper turned round and sorted by code, for fromUnicode.
 constexpr std::array<CodeAndByte, 128> kByCode = [] {
-  std::array<CodeAndByte, 128> t{};
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    // Insertion sort: plain enough for every compiler's constant evaluation.
-    CodeAndByte e{kUpper[i], static_cast<unsigned char>(0x80 + i)};
-    std::size_t j = i;
-    for (; j > 0 && t[j - 1].code > e.code; --j) t[j] = t[j - 1];
-    t[j] = e;
-  }
-  return t;
+    std::array<CodeAndByte, 128> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        // Insertion sort: plain enough for every compiler's constant evaluation.
+        CodeAndByte e{kUpper[i], static_cast<unsigned char>(0x80 + i)};
+        std::size_t j = i;
+        for (; j > 0 && t[j - 1].code > e.code; --j) t[j] = t[j - 1];
+        t[j] = e;
+    }
+    return t;
 }();
 
 void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    // Every character of the code page lies in the basic plane.
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        // Every character of the code page lies in the basic plane.
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
 }
 
 // Decodes one UTF-8 sequence at `pos`, advancing past it. A malformed
@@ -67,72 +67,72 @@ void appendUtf8(std::string& out, char32_t c) {
 // beyond U+10FFFF) yields nothing and skips only its lead byte, so the next
 // well-formed character is not lost.
 std::optional<char32_t> decodeUtf8(std::string_view s, std::size_t& pos) {
-  const auto lead = static_cast<unsigned char>(s[pos]);
-  ++pos;
-  if (lead < 0x80) return lead;
+    const auto lead = static_cast<unsigned char>(s[pos]);
+    ++pos;
+    if (lead < 0x80) return lead;
 
-  std::size_t extra = 0;
-  char32_t c = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1;
-    c = lead & 0x1F;
-    minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2;
-    c = lead & 0x0F;
-    minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3;
-    c = lead & 0x07;
-    minimum = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (s.size() - pos < extra) return std::nullopt;
-  for (std::size_t i = 0; i < extra; ++i) {
-    const auto next = static_cast<unsigned char>(s[pos + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (next & 0x3F);
-  }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  pos += extra;
-  return c;
+    std::size_t extra = 0;
+    char32_t c = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        c = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        c = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        c = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (s.size() - pos < extra) return std::nullopt;
+    for (std::size_t i = 0; i < extra; ++i) {
+        const auto next = static_cast<unsigned char>(s[pos + i]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (next & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    pos += extra;
+    return c;
 }
 
 }  // namespace
 
 char32_t toUnicode(unsigned char byte) {
-  if (byte < 0x80) return byte;
-  return kUpper[byte - 0x80];
+    if (byte < 0x80) return byte;
+    return kUpper[byte - 0x80];
 }
 
 std::optional<unsigned char> fromUnicode(char32_t c) {
-  if (c < 0x80) return static_cast<unsigned char>(c);
-  // Binary search: a pasted text may hold megabytes of characters to convert.
-  const auto it = std::lower_bound(kByCode.begin(), kByCode.end(), c,
-                                   [](const CodeAndByte& e, char32_t code) { return e.code < code; });
-  if (it == kByCode.end() || it->code != c) return std::nullopt;
-  return it->byte;
+    if (c < 0x80) return static_cast<unsigned char>(c);
+    // Binary search: a pasted text may hold megabytes of characters to convert.
+    const auto it = std::lower_bound(kByCode.begin(), kByCode.end(), c,
+                                     [](const CodeAndByte& e, char32_t code) { return e.code < code; });
+    if (it == kByCode.end() || it->code != c) return std::nullopt;
+    return it->byte;
 }
 
 std::string fromUtf8(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    if (const auto c = decodeUtf8(utf8, pos)) {
-      if (const auto byte = fromUnicode(*c)) out.push_back(static_cast<char>(*byte));
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        if (const auto c = decodeUtf8(utf8, pos)) {
+            if (const auto byte = fromUnicode(*c)) out.push_back(static_cast<char>(*byte));
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 std::string toUtf8(std::string_view cp850) {
-  std::string out;
-  out.reserve(cp850.size() * 2);
-  for (const char ch : cp850) appendUtf8(out, toUnicode(static_cast<unsigned char>(ch)));
-  return out;
+    std::string out;
+    out.reserve(cp850.size() * 2);
+    for (const char ch : cp850) appendUtf8(out, toUnicode(static_cast<unsigned char>(ch)));
+    return out;
 }
 
 }  // namespace platform::cp850

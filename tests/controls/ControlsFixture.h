@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/wm/Introspection.h"
 #include "platform/Platform.h"
-#include "platform/wm/Resources.h"
-#include "platform/wm/Session.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/controls/ControlSupport.h"
+#include "platform/wm/Introspection.h"
+#include "platform/wm/Resources.h"
+#include "platform/wm/Session.h"
 #include "tests/support/PlatformFixture.h"
 
 namespace controlstest {

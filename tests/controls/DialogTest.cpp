@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/Palette.h"
 #include "platform/controls/Dialog.h"
 #include "platform/controls/EntryField.h"
+#include "platform/graphics/Palette.h"
 #include "tests/controls/ControlsFixture.h"
 
 namespace controlstest {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graphics/Palette.h"
 #include "platform/controls/EntryField.h"
+#include "platform/graphics/Palette.h"
 #include "tests/controls/ControlsFixture.h"
 
 namespace controlstest {

@@ -1,8 +1,8 @@
 // What the menus look like on the desktop: pale gray, the lit item in dark
 // blue with white text, gray text for a disabled item, a raised edge round
 // the pull-down.
-#include "platform/graphics/Palette.h"
 #include "platform/controls/MenuLook.h"
+#include "platform/graphics/Palette.h"
 #include "tests/controls/MenuTestSupport.h"
 
 namespace menutest {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/wm/Introspection.h"
 #include "platform/Platform.h"
-#include "platform/wm/Resources.h"
-#include "platform/wm/Session.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/SysMenu.h"
 #include "platform/controls/TitleBar.h"
+#include "platform/wm/Introspection.h"
+#include "platform/wm/Resources.h"
+#include "platform/wm/Session.h"
 #include "tests/support/PlatformFixture.h"
 
 namespace menutest {

@@ -3,8 +3,8 @@
 // elsewhere or when disabled; the pressed look while held.
 #include <vector>
 
-#include "platform/graphics/Palette.h"
 #include "platform/controls/PushButton.h"
+#include "platform/graphics/Palette.h"
 #include "tests/controls/ControlsFixture.h"
 
 namespace controlstest {

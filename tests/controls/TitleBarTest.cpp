@@ -2,8 +2,8 @@
 // colours say which frame is active; the title is centred.
 #include <algorithm>
 
-#include "platform/graphics/Palette.h"
 #include "platform/controls/TitleBar.h"
+#include "platform/graphics/Palette.h"
 #include "tests/controls/MenuTestSupport.h"
 
 namespace menutest {

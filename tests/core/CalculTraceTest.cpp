@@ -8,8 +8,12 @@
 
 #include "core/State.h"
 
-bool operator==(const POINTL& a, const POINTL& b) { return a.x == b.x && a.y == b.y; }
-std::ostream& operator<<(std::ostream& out, const POINTL& p) { return out << '(' << p.x << ", " << p.y << ')'; }
+bool operator==(const POINTL& a, const POINTL& b) {
+    return a.x == b.x && a.y == b.y;
+}
+std::ostream& operator<<(std::ostream& out, const POINTL& p) {
+    return out << '(' << p.x << ", " << p.y << ')';
+}
 
 namespace {
 
@@ -20,9 +24,9 @@ constexpr LONG kLongMax = std::numeric_limits<LONG>::max();
 
 struct Case {
     const char* what;
-    double x, y;                  // operands before
-    double normX, normY;          // operands after
-    LONG right, top;              // P1.x = P2.x, and P2.y
+    double x, y;          // operands before
+    double normX, normY;  // operands after
+    LONG right, top;      // P1.x = P2.x, and P2.y
 };
 
 // Every case is run twice: the second run starts from the first one's
@@ -52,7 +56,7 @@ const Case kCases[] = {
 };
 
 class CalculTraceTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { x = y = 0.0; }
     void TearDown() override { x = y = 0.0; }
 };
@@ -94,7 +98,8 @@ TEST_F(CalculTraceTest, TheFigureStaysInsideTheClientArea) {
             POINTL aptl[4];
             calculTrace(aptl);
             for (const auto& p : aptl) {
-                EXPECT_TRUE(p.x >= 10 && p.x <= 140 && p.y >= 10 && p.y <= 140) << a << ", " << b << ": " << p;
+                EXPECT_TRUE(p.x >= 10 && p.x <= 140 && p.y >= 10 && p.y <= 140)
+                    << a << ", " << b << ": " << p;
             }
         }
     }

@@ -19,7 +19,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // A dialog window on the desktop with the three fields, in the real window
 // table, so that hypotenuse looks its controls up as it does in the program.
 class HypotenuseTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         hab = WinInitialize(0);
         ASSERT_NE(hab, NULLHANDLE);
@@ -143,7 +143,8 @@ TEST_F(HypotenuseTest, AnUnknownModeKeepsThePreviousResult) {
 }
 
 TEST_F(HypotenuseTest, TheLongestResultReachesTheField) {
-    EXPECT_EQ(calculate("-1.7976931348623157e308", "1", 1), "-1.797693134862315708145274237317043567981e+308");
+    EXPECT_EQ(calculate("-1.7976931348623157e308", "1", 1),
+              "-1.797693134862315708145274237317043567981e+308");
     EXPECT_EQ(result().size(), core::kResultTextMax);
 }
 
@@ -156,8 +157,8 @@ TEST_F(HypotenuseTest, ReadsAtMost49CharactersOfAField) {
 
 TEST_F(HypotenuseTest, MissingControlsReadAsEmpty) {
     // A dialog without its fields: nothing to read, nowhere to write.
-    const HWND bare =
-        WinCreateWindow(HWND_DESKTOP, kClass, "", 0, 0, 0, 50, 50, NULLHANDLE, HWND_TOP, 201, nullptr, nullptr);
+    const HWND bare = WinCreateWindow(HWND_DESKTOP, kClass, "", 0, 0, 0, 50, 50, NULLHANDLE, HWND_TOP, 201,
+                                      nullptr, nullptr);
     ASSERT_NE(bare, NULLHANDLE);
     x = y = 9.0;
     EXPECT_EQ(hypotenuse(bare, 1), 0);

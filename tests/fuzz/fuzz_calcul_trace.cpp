@@ -19,7 +19,9 @@ namespace {
     std::abort();
 }
 
-bool inRange(LONG v, LONG lo, LONG hi) { return v >= lo && v <= hi; }
+bool inRange(LONG v, LONG lo, LONG hi) {
+    return v >= lo && v <= hi;
+}
 
 void checkTruncate(double v) {
     const LONG got = core::truncateToLong(v);
@@ -60,9 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!zero && !((x == 130.0 && y >= 0.0 && y <= 130.0) || (y == 130.0 && x >= 0.0 && x <= 130.0))) {
         fail("normalised legs out of shape", x0, y0);
     }
-    if (aptl[0].x != 10 || aptl[0].y != 12 || aptl[3].x != 10 || aptl[3].y != 12) fail("P0/P3 not (10, 12)", x0, y0);
+    if (aptl[0].x != 10 || aptl[0].y != 12 || aptl[3].x != 10 || aptl[3].y != 12)
+        fail("P0/P3 not (10, 12)", x0, y0);
     if (aptl[1].y != 12 || aptl[1].x != aptl[2].x) fail("base or leg not straight", x0, y0);
-    if (!inRange(aptl[1].x, 10, 140) || !inRange(aptl[2].y, 10, 140)) fail("figure leaves the client area", x0, y0);
+    if (!inRange(aptl[1].x, 10, 140) || !inRange(aptl[2].y, 10, 140))
+        fail("figure leaves the client area", x0, y0);
 
     const double x1 = x, y1 = y;
     POINTL again[4];

@@ -19,13 +19,16 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what, const std::string& input, const std::string& got, const std::string& want) {
-    std::fprintf(stderr, "%s\n  input: \"%s\"\n  got:   \"%s\"\n  want:  \"%s\"\n", what, input.c_str(), got.c_str(),
-                 want.c_str());
+[[noreturn]] void fail(const char* what, const std::string& input, const std::string& got,
+                       const std::string& want) {
+    std::fprintf(stderr, "%s\n  input: \"%s\"\n  got:   \"%s\"\n  want:  \"%s\"\n", what, input.c_str(),
+                 got.c_str(), want.c_str());
     std::abort();
 }
 
-bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // Whether strtod could read this text by a rule outside the shared grammar.
 bool outsideGrammar(std::string_view s) {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/HeadlessBackend.h"
 #include "platform/wm/Activation.h"
 #include "platform/wm/MessageLoop.h"
 #include "platform/wm/Painting.h"
-#include "platform/backend/HeadlessBackend.h"
 #include "tests/support/PlatformFixture.h"
 #include "tests/support/TreeBuilder.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/wm/Painting.h"
-#include "platform/graphics/Palette.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/graphics/Palette.h"
+#include "platform/wm/Painting.h"
 #include "tests/support/TreeBuilder.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/wm/Session.h"
 #include "platform/backend/SdlBackend.h"
+#include "platform/wm/Session.h"
 
 namespace {
 

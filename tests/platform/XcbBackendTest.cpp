@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/graphics/Palette.h"
 #include "platform/backend/XcbBackend.h"
+#include "platform/graphics/Palette.h"
 
 using platform::InputEvent;
 using platform::Surface;

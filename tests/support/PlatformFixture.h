@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/Palette.h"
 #include "platform/Platform.h"
-#include "platform/wm/Session.h"
 #include "platform/backend/HeadlessBackend.h"
+#include "platform/graphics/Palette.h"
+#include "platform/wm/Session.h"
 
 namespace platform::testing {
 

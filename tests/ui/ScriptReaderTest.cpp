@@ -32,14 +32,18 @@ TEST(ScriptReader, MenuPathIsConvertedToTheCodePage) {
     ASSERT_EQ(path.size(), 2u);
     EXPECT_EQ(path[0], "~Calcul");
     EXPECT_EQ(path[1], "~Hypot\x82nuse");
-    EXPECT_EQ(std::get<MenuPath>(parsed("menu \"\xC3\x84 ~propos/About...\"")).texts[0], "\x8E ~propos/About...");
+    EXPECT_EQ(std::get<MenuPath>(parsed("menu \"\xC3\x84 ~propos/About...\"")).texts[0],
+              "\x8E ~propos/About...");
 }
 
 TEST(ScriptReader, QuotedTextTakesEscapes) {
     EXPECT_EQ(std::get<Type>(parsed(R"(type "a \"b\" \\ c")")).text, "a \"b\" \\ c");
     EXPECT_EQ(std::get<Type>(parsed(R"(type "")")).text, "");
     // A character the code page cannot hold is dropped, as the keyboard would.
-    EXPECT_EQ(std::get<Type>(parsed("type \"1\xE2\x82\xAC" "2\"")).text, "12");
+    EXPECT_EQ(std::get<Type>(parsed("type \"1\xE2\x82\xAC"
+                                    "2\""))
+                  .text,
+              "12");
 }
 
 TEST(ScriptReader, PointsAndIds) {

@@ -20,8 +20,8 @@ bool writeRows(png_structp png, png_infop info, std::FILE* file, const platform:
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     constexpr int n = platform::IconTemplate::kSize;
     png_init_io(png, file);
-    png_set_IHDR(png, info, n, n, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, n, n, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c < n; ++c) {

@@ -18,7 +18,9 @@ struct Token {
 
 using Tokens = std::vector<Token>;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 
 // Splits a line into bare words and quoted texts ("..." with \" and \\).
 std::variant<Tokens, ParseError> tokenize(std::string_view line) {
@@ -43,7 +45,8 @@ std::variant<Tokens, ParseError> tokenize(std::string_view line) {
                 if (c == '\\') {
                     if (i == line.size()) break;
                     const char e = line[i++];
-                    if (e != '"' && e != '\\') return ParseError{std::string("unknown escape \"\\") + e + "\""};
+                    if (e != '"' && e != '\\')
+                        return ParseError{std::string("unknown escape \"\\") + e + "\""};
                     token.text += e;
                 } else {
                     token.text += c;
@@ -110,12 +113,14 @@ struct NamedKey {
 };
 
 constexpr std::array kNamedKeys = {
-    NamedKey{"tab", VK_TAB},           NamedKey{"enter", VK_NEWLINE},   NamedKey{"esc", VK_ESC},
-    NamedKey{"backspace", VK_BACKSPACE},
-    NamedKey{"delete", VK_DELETE},     NamedKey{"insert", VK_INSERT},   NamedKey{"home", VK_HOME},
-    NamedKey{"end", VK_END},           NamedKey{"left", VK_LEFT},       NamedKey{"right", VK_RIGHT},
-    NamedKey{"up", VK_UP},             NamedKey{"down", VK_DOWN},       NamedKey{"pageup", VK_PAGEUP},
-    NamedKey{"pagedown", VK_PAGEDOWN}, NamedKey{"alt", VK_ALT},         NamedKey{"shift", VK_SHIFT},
+    NamedKey{"tab", VK_TAB},       NamedKey{"enter", VK_NEWLINE},
+    NamedKey{"esc", VK_ESC},       NamedKey{"backspace", VK_BACKSPACE},
+    NamedKey{"delete", VK_DELETE}, NamedKey{"insert", VK_INSERT},
+    NamedKey{"home", VK_HOME},     NamedKey{"end", VK_END},
+    NamedKey{"left", VK_LEFT},     NamedKey{"right", VK_RIGHT},
+    NamedKey{"up", VK_UP},         NamedKey{"down", VK_DOWN},
+    NamedKey{"pageup", VK_PAGEUP}, NamedKey{"pagedown", VK_PAGEDOWN},
+    NamedKey{"alt", VK_ALT},       NamedKey{"shift", VK_SHIFT},
     NamedKey{"ctrl", VK_CTRL},
 };
 
@@ -125,8 +130,7 @@ std::optional<KeyChord> baseKey(std::string_view name) {
         if (n == k.name) return KeyChord{k.vk, 0, 0};
     if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f') {
         Token t{n.substr(1), false};
-        if (const auto f = integer(t, 1, 10))
-            return KeyChord{static_cast<USHORT>(VK_F1 + (*f - 1)), 0, 0};
+        if (const auto f = integer(t, 1, 10)) return KeyChord{static_cast<USHORT>(VK_F1 + (*f - 1)), 0, 0};
     }
     // Space is a character key like the letters: the backend reports it by
     // its character, never as VK_SPACE.
@@ -143,11 +147,15 @@ std::variant<KeyChord, ParseError> parseKey(std::string_view name) {
     std::string_view rest = name;
     for (std::size_t plus; (plus = rest.find('+')) != std::string_view::npos;) {
         const std::string mod = lower(rest.substr(0, plus));
-        if (mod == "shift") modifiers |= KC_SHIFT;
-        else if (mod == "ctrl") modifiers |= KC_CTRL;
-        else if (mod == "alt") modifiers |= KC_ALT;
-        else return ParseError{"unknown modifier \"" + std::string(rest.substr(0, plus)) + "\" in key \"" +
-                               std::string(name) + "\""};
+        if (mod == "shift")
+            modifiers |= KC_SHIFT;
+        else if (mod == "ctrl")
+            modifiers |= KC_CTRL;
+        else if (mod == "alt")
+            modifiers |= KC_ALT;
+        else
+            return ParseError{"unknown modifier \"" + std::string(rest.substr(0, plus)) + "\" in key \"" +
+                              std::string(name) + "\""};
         rest.remove_prefix(plus + 1);
     }
     auto key = baseKey(rest);
@@ -203,7 +211,8 @@ ParseResult parseLine(std::string_view line) {
         return Command{Type{platform::cp850::fromUtf8(*text)}};
     }
     if (name == "key") {
-        if (args.size() != 1 || args[0].quoted) return ParseError{"\"key\" takes one key name, such as Tab or Alt+C"};
+        if (args.size() != 1 || args[0].quoted)
+            return ParseError{"\"key\" takes one key name, such as Tab or Alt+C"};
         auto key = parseKey(args[0].text);
         if (auto* error = std::get_if<ParseError>(&key)) return *error;
         return Command{Key{std::get<KeyChord>(key)}};

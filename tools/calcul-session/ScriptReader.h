@@ -23,22 +23,46 @@ struct KeyChord {
 
 struct Blank {};
 // Menu item texts along the path, in code page 850, '~' included.
-struct MenuPath { std::vector<std::string> texts; };
+struct MenuPath {
+    std::vector<std::string> texts;
+};
 // An item of the active window's system menu, by its text (code page 850).
-struct SystemMenu { std::string text; };
-struct Click { LONG x = 0, y = 0; };
-struct Move { LONG x = 0, y = 0; };
-struct Press { ULONG id = 0; };
-struct Focus { ULONG id = 0; };
-struct Type { std::string text; };  // code page 850
-struct Key { KeyChord chord; };
-struct Text { ULONG id = 0; };
+struct SystemMenu {
+    std::string text;
+};
+struct Click {
+    LONG x = 0, y = 0;
+};
+struct Move {
+    LONG x = 0, y = 0;
+};
+struct Press {
+    ULONG id = 0;
+};
+struct Focus {
+    ULONG id = 0;
+};
+struct Type {
+    std::string text;
+};  // code page 850
+struct Key {
+    KeyChord chord;
+};
+struct Text {
+    ULONG id = 0;
+};
 struct State {};
 // Only the windows of this class when not empty.
-struct Windows { std::string className; };
+struct Windows {
+    std::string className;
+};
 struct Beeps {};
-struct Shot { std::string file; };  // a path, kept in UTF-8
-struct Pixel { LONG x = 0, y = 0; };
+struct Shot {
+    std::string file;
+};  // a path, kept in UTF-8
+struct Pixel {
+    LONG x = 0, y = 0;
+};
 
 using Command = std::variant<Blank, MenuPath, SystemMenu, Click, Move, Press, Focus, Type, Key, Text, State,
                              Windows, Beeps, Shot, Pixel>;

@@ -8,9 +8,9 @@
 #include <ostream>
 
 #include "core/State.h"
+#include "platform/backend/PngWriter.h"
 #include "platform/graphics/Codepage850.h"
 #include "platform/wm/Introspection.h"
-#include "platform/backend/PngWriter.h"
 #include "tools/calcul-session/WindowFinder.h"
 
 namespace session {
@@ -75,65 +75,64 @@ void ScriptRunner::onIdle(HeadlessBackend& backend) {
 }
 
 bool ScriptRunner::execute(const Command& command, HeadlessBackend& backend) {
-    return std::visit(
-        Overloaded{
-            [](const Blank&) { return false; },
-            [&](const MenuPath& c) { return startMenu(c, backend); },
-            [&](const SystemMenu& c) { return startSystemMenu(c, backend); },
-            [&](const Click& c) {
-                pushClick(POINTL{c.x, c.y}, backend);
-                return true;
-            },
-            [&](const Move& c) {
-                InputEvent e;
-                e.kind = InputEvent::Kind::MouseMove;
-                e.x = c.x;
-                e.y = c.y;
-                backend.pushEvent(e);
-                return true;
-            },
-            [&](const Press& c) {
-                clickControl(c.id, true, backend);
-                return true;
-            },
-            [&](const Focus& c) {
-                clickControl(c.id, false, backend);
-                return true;
-            },
-            [&](const Type& c) {
-                pushText(c.text, backend);
-                return !c.text.empty();
-            },
-            [&](const Key& c) {
-                pushKey(c.chord, backend);
-                return true;
-            },
-            [&](const Text& c) {
-                printText(c.id);
-                return false;
-            },
-            [&](const State&) {
-                printState();
-                return false;
-            },
-            [&](const Windows& c) {
-                printWindows(c.className);
-                return false;
-            },
-            [&](const Beeps&) {
-                printBeeps(backend);
-                return false;
-            },
-            [&](const Shot& c) {
-                writeShot(c.file, backend);
-                return false;
-            },
-            [&](const Pixel& c) {
-                printPixel(c.x, c.y, backend);
-                return false;
-            },
-        },
-        command);
+    return std::visit(Overloaded{
+                          [](const Blank&) { return false; },
+                          [&](const MenuPath& c) { return startMenu(c, backend); },
+                          [&](const SystemMenu& c) { return startSystemMenu(c, backend); },
+                          [&](const Click& c) {
+                              pushClick(POINTL{c.x, c.y}, backend);
+                              return true;
+                          },
+                          [&](const Move& c) {
+                              InputEvent e;
+                              e.kind = InputEvent::Kind::MouseMove;
+                              e.x = c.x;
+                              e.y = c.y;
+                              backend.pushEvent(e);
+                              return true;
+                          },
+                          [&](const Press& c) {
+                              clickControl(c.id, true, backend);
+                              return true;
+                          },
+                          [&](const Focus& c) {
+                              clickControl(c.id, false, backend);
+                              return true;
+                          },
+                          [&](const Type& c) {
+                              pushText(c.text, backend);
+                              return !c.text.empty();
+                          },
+                          [&](const Key& c) {
+                              pushKey(c.chord, backend);
+                              return true;
+                          },
+                          [&](const Text& c) {
+                              printText(c.id);
+                              return false;
+                          },
+                          [&](const State&) {
+                              printState();
+                              return false;
+                          },
+                          [&](const Windows& c) {
+                              printWindows(c.className);
+                              return false;
+                          },
+                          [&](const Beeps&) {
+                              printBeeps(backend);
+                              return false;
+                          },
+                          [&](const Shot& c) {
+                              writeShot(c.file, backend);
+                              return false;
+                          },
+                          [&](const Pixel& c) {
+                              printPixel(c.x, c.y, backend);
+                              return false;
+                          },
+                      },
+                      command);
 }
 
 bool ScriptRunner::startMenu(const MenuPath& path, HeadlessBackend& backend) {
@@ -191,8 +190,9 @@ void ScriptRunner::clickControl(ULONG id, bool buttonOnly, HeadlessBackend& back
         }
         if (!buttonOnly && !chosen) chosen = &w;
     }
-    if (!chosen) fail(std::string(buttonOnly ? "no push button " : "no control ") + std::to_string(id) +
-                      " in the active window");
+    if (!chosen)
+        fail(std::string(buttonOnly ? "no push button " : "no control ") + std::to_string(id) +
+             " in the active window");
     pushClick(centre(chosen->desktopRect), backend);
 }
 
@@ -230,7 +230,8 @@ void ScriptRunner::pushKey(const KeyChord& chord, HeadlessBackend& backend) {
         key(InputEvent::Kind::KeyDown, chord.vk, chord.ch, held);
         if (chord.vk == VK_NONE && !(held & (KC_CTRL | KC_ALT))) {
             const bool upper = (held & KC_SHIFT) && chord.ch >= 'a' && chord.ch <= 'z';
-            key(InputEvent::Kind::Char, VK_NONE, static_cast<UCHAR>(upper ? chord.ch - 'a' + 'A' : chord.ch), held);
+            key(InputEvent::Kind::Char, VK_NONE, static_cast<UCHAR>(upper ? chord.ch - 'a' + 'A' : chord.ch),
+                held);
         }
         key(InputEvent::Kind::KeyUp, chord.vk, chord.ch, held);
     }
@@ -272,8 +273,8 @@ void ScriptRunner::printText(ULONG id) {
 
 void ScriptRunner::printState() {
     char line[160];
-    std::snprintf(line, sizeof line, "hypote=%d x=%.17g y=%.17g resultat=%.17g", static_cast<int>(hypote), x, y,
-                  resultat);
+    std::snprintf(line, sizeof line, "hypote=%d x=%.17g y=%.17g resultat=%.17g", static_cast<int>(hypote), x,
+                  y, resultat);
     out_ << line << '\n';
 }
 
@@ -281,8 +282,8 @@ void ScriptRunner::printWindows(const std::string& className) {
     for (const auto& w : introspect::visibleWindows()) {
         if (!className.empty() && w.className != className) continue;
         const RECTL& r = w.desktopRect;
-        out_ << w.className << ' ' << w.id << ' ' << r.xLeft << ' ' << r.yBottom << ' ' << (r.xRight - r.xLeft)
-             << ' ' << (r.yTop - r.yBottom) << ' ' << quoted(w.text) << '\n';
+        out_ << w.className << ' ' << w.id << ' ' << r.xLeft << ' ' << r.yBottom << ' '
+             << (r.xRight - r.xLeft) << ' ' << (r.yTop - r.yBottom) << ' ' << quoted(w.text) << '\n';
     }
     out_ << '\n';
 }
@@ -305,8 +306,8 @@ void ScriptRunner::writeShot(const std::string& file, const HeadlessBackend& bac
 void ScriptRunner::printPixel(LONG px, LONG py, const HeadlessBackend& backend) {
     const platform::Surface* desktop = backend.presented();
     if (!desktop) fail("nothing has been shown yet");
-    if (!desktop->contains(px, py)) fail("pixel " + std::to_string(px) + " " + std::to_string(py) +
-                                         " is outside the desktop");
+    if (!desktop->contains(px, py))
+        fail("pixel " + std::to_string(px) + " " + std::to_string(py) + " is outside the desktop");
     char colour[8];
     std::snprintf(colour, sizeof colour, "%06x", static_cast<unsigned>(desktop->pixel(px, py) & 0xFFFFFFu));
     out_ << colour << '\n';

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <deque>
-#include <optional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "platform/Platform.h"

@@ -39,6 +39,8 @@ std::vector<introspect::WindowInfo> visibleDescendants(HWND ancestor) {
     return out;
 }
 
-POINTL centre(const RECTL& r) { return POINTL{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2}; }
+POINTL centre(const RECTL& r) {
+    return POINTL{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+}
 
 }  // namespace session

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/wm/Introspection.h"
 #include "platform/Platform.h"
+#include "platform/wm/Introspection.h"
 
 namespace session {
 

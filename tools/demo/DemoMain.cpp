@@ -23,9 +23,8 @@ MRESULT paintClient(HWND hwnd) {
     const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &update);
     for (LONG d = 0; d < kBand; ++d) {
         const POINTL start{kCorners[0].x, kCorners[0].y + d};
-        const POINTL path[] = {{kCorners[1].x - d, kCorners[1].y + d},
-                               {kCorners[2].x - d, kCorners[2].y},
-                               start};
+        const POINTL path[] = {
+            {kCorners[1].x - d, kCorners[1].y + d}, {kCorners[2].x - d, kCorners[2].y}, start};
         GpiMove(hps, &start);
         GpiPolyLine(hps, 3, path);
     }
@@ -35,9 +34,12 @@ MRESULT paintClient(HWND hwnd) {
 
 MRESULT clientProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-        case WM_ERASEBACKGROUND: return MRFROMLONG(TRUE);  // let the frame fill it with white
-        case WM_PAINT: return paintClient(hwnd);
-        default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        case WM_ERASEBACKGROUND:
+            return MRFROMLONG(TRUE);  // let the frame fill it with white
+        case WM_PAINT:
+            return paintClient(hwnd);
+        default:
+            return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 

@@ -88,8 +88,8 @@ constexpr const char* kMenuPaths[][2] = {
 };
 constexpr unsigned kMenuWeights[] = {34, 30, 16, 8, 7, 3};
 
-constexpr const char* kSysMenuItems[] = {"~D\u00e9placement", "~Fermeture",   "~Restauration",
-                                        "~Taille",           "R\u00e9d~uction", "~Agrandissement"};
+constexpr const char* kSysMenuItems[] = {"~D\u00e9placement", "~Fermeture",      "~Restauration",
+                                         "~Taille",           "R\u00e9d~uction", "~Agrandissement"};
 constexpr unsigned kSysMenuWeights[] = {60, 2, 9, 9, 8, 8};
 
 // Shares of the kinds, in the order of EventGenerator::Kind.
@@ -215,7 +215,8 @@ std::string EventGenerator::click(const DesktopView& view, bool moveOnly) {
         default:
             break;
     }
-    return pointed(kind, {random_.between(0, DesktopView::kWidth - 1), random_.between(0, DesktopView::kHeight - 1)});
+    return pointed(
+        kind, {random_.between(0, DesktopView::kWidth - 1), random_.between(0, DesktopView::kHeight - 1)});
 }
 
 std::string EventGenerator::key(const DesktopView& view) {
@@ -298,8 +299,7 @@ std::string EventGenerator::menu(const DesktopView& view) {
 }
 
 std::string EventGenerator::sysMenu(const DesktopView& view) {
-    if (!view.mainControlReachable("SysMenu", DesktopView::kSysMenuId))
-        return click(view, false);
+    if (!view.mainControlReachable("SysMenu", DesktopView::kSysMenuId)) return click(view, false);
     return made(Kind::SysMenu,
                 "sysmenu " + scriptQuoted(kSysMenuItems[random_.weighted(all(kSysMenuWeights))]));
 }
