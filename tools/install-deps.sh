@@ -19,7 +19,7 @@ run=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libfontcon
 # The X11 backend's tests fake keys through XTEST, set layouts with setxkbmap and copy with xclip;
 # weston is the Wayland compositor the SDL module is tried on.
 test=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xdotool imagemagick x11-utils valgrind locales
-  dpkg-dev lintian libxcb-xtest0-dev x11-xkb-utils xclip weston)
+  dpkg-dev lintian libxcb-xtest0-dev x11-xkb-utils xclip weston clang-format)
 bench=(x11-apps clang libclang-rt-14-dev libxdamage-dev dpkg-dev libbenchmark-dev valgrind)
 # dpkg-shlibdeps (dpkg-dev) reads the package's dependencies.
 package=(dpkg-dev lintian)
