@@ -41,13 +41,7 @@ void PresentationSpace::line(POINTL a, POINTL b, Color c) {
     // only the stretch that can meet the clip area is walked, so a line of
     // any length costs at most the width of the screen.
     if (clip_.empty()) return;
-    RECTL box = clip_.front();
-    for (const RECTL& r : clip_) {
-        box.xLeft = std::min(box.xLeft, r.xLeft);
-        box.yBottom = std::min(box.yBottom, r.yBottom);
-        box.xRight = std::max(box.xRight, r.xRight);
-        box.yTop = std::max(box.yTop, r.yTop);
-    }
+    const RECTL box = boundsOf(clip_);
     // The box in window coordinates, inclusive.
     const i64 minX = static_cast<i64>(box.xLeft) - origin_.x,
               maxX = static_cast<i64>(box.xRight) - 1 - origin_.x;

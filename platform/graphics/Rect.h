@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "platform/Platform.h"
 
@@ -64,5 +65,18 @@ private:
         return d == std::numeric_limits<LONG>::min() ? std::numeric_limits<LONG>::max() : -d;
     }
 };
+
+// The smallest rectangle holding every one of `rects`; empty for none.
+constexpr Rect boundsOf(std::span<const RECTL> rects) {
+    if (rects.empty()) return {};
+    RECTL b = rects.front();
+    for (const RECTL& r : rects) {
+        b.xLeft = std::min(b.xLeft, r.xLeft);
+        b.yBottom = std::min(b.yBottom, r.yBottom);
+        b.xRight = std::max(b.xRight, r.xRight);
+        b.yTop = std::max(b.yTop, r.yTop);
+    }
+    return b;
+}
 
 }  // namespace platform

@@ -19,17 +19,7 @@ void pushDifference(const RECTL& r, const RECTL& cut, std::vector<RECTL>& out) {
 }
 }  // namespace
 
-RECTL Region::bounds() const {
-    if (rects_.empty()) return {0, 0, 0, 0};
-    RECTL b = rects_.front();
-    for (const RECTL& r : rects_) {
-        b.xLeft = std::min(b.xLeft, r.xLeft);
-        b.yBottom = std::min(b.yBottom, r.yBottom);
-        b.xRight = std::max(b.xRight, r.xRight);
-        b.yTop = std::max(b.yTop, r.yTop);
-    }
-    return b;
-}
+RECTL Region::bounds() const { return boundsOf(rects_); }
 
 void Region::add(const RECTL& r) {
     if (Rect(r).empty()) return;
