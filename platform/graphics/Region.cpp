@@ -19,7 +19,9 @@ void pushDifference(const RECTL& r, const RECTL& cut, std::vector<RECTL>& out) {
 }
 }  // namespace
 
-RECTL Region::bounds() const { return boundsOf(rects_); }
+RECTL Region::bounds() const {
+    return boundsOf(rects_);
+}
 
 void Region::add(const RECTL& r) {
     if (Rect(r).empty()) return;
