@@ -12,7 +12,11 @@
 # one round trip, the start-up and teardown of both runs cancelling out.
 # ROUNDTRIPS_FEW and ROUNDTRIPS_MANY change the counts (10 and 110).
 # --rows prints a Markdown table row for bench/run-all.sh.
-# Exit status: 0 when counted, 2 when it cannot run (no valgrind, no bench).
+# Target: no more instructions than the 210170 a round trip took before the
+# windowing layer's second draft and the X11 backend (OKTRIP_TARGET to
+# change it).
+# Exit status: 0 when counted within the target, 1 when counted above it, 2
+# when it cannot run (no valgrind, no bench).
 set -uo pipefail
 
 rows=0
@@ -21,9 +25,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bench=${1:-${CALCUL_BUILD:-$root/build}/bench/calcul_bench}
 few=${ROUNDTRIPS_FEW:-10}
 many=${ROUNDTRIPS_MANY:-110}
+target=${OKTRIP_TARGET:-210170}
 
 die() { echo "callgrind.sh: $*" >&2; exit 2; }
-command -v valgrind >/dev/null || die "valgrind missing (tools/install-deps.sh --extra)"
+command -v valgrind >/dev/null || die "valgrind missing (tools/install-deps.sh bench)"
 [[ -x $bench ]] || die "no benchmark program at $bench"
 (( many > few && few >= 0 )) || die "ROUNDTRIPS_MANY must exceed ROUNDTRIPS_FEW"
 
@@ -48,9 +53,11 @@ low=$(count "$few") || exit 2
 high=$(count "$many") || exit 2
 per=$(( (high - low) / (many - few) ))
 
+if (( per <= target )); then verdict=pass; else verdict="**missed** by $(( per - target ))"; fi
 if [[ $rows -eq 1 ]]; then
-    echo "| callgrind OK round trip (press, result, trace repaint, present) | $per instructions | | |"
+    echo "| callgrind OK round trip (press, result, trace repaint, present) | $per instructions | ≤ $target | $verdict |"
 else
     echo "instructions: $low for $few round trips, $high for $many"
-    echo "per OK round trip: $per"
+    echo "per OK round trip: $per (target at most $target: $verdict)"
 fi
+(( per <= target ))

@@ -46,10 +46,12 @@ fi
 if [[ -x $bench ]]; then
     if command -v valgrind >/dev/null; then
         echo "run-all: callgrind round trip" >&2
-        if ! bash "$root/bench/callgrind.sh" --rows "$bench"; then
-            echo "| callgrind OK round trip | did not run | | **error** |"
-            status=1
-        fi
+        bash "$root/bench/callgrind.sh" --rows "$bench"
+        case $? in
+            0) ;;
+            1) status=1 ;;
+            *) echo "| callgrind OK round trip | did not run | | **error** |"; status=1 ;;
+        esac
     else
         echo "| callgrind OK round trip | not measured (no valgrind) | | |"
     fi
