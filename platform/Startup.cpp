@@ -1,6 +1,6 @@
 // WinInitialize and WinTerminate: the top of the windowing layer. A session
-// starts on the backend the executable links (createDefaultBackend) with the
-// desktop and the built-in classes of the control kit, so the window manager
+// starts on the backend the executable links (createDefaultBackend, told the
+// session's desktop size) with the desktop and the built-in classes of the control kit, so the window manager
 // below knows neither.
 #include <memory>
 
@@ -20,7 +20,8 @@ std::unique_ptr<Session>& ownedSession() {
 
 HAB WinInitialize(ULONG /*flOptions*/) {
     if (Session::current()) return 0;  // one per program
-    std::unique_ptr<platform::Backend> backend = platform::createDefaultBackend();
+    std::unique_ptr<platform::Backend> backend =
+        platform::createDefaultBackend({Session::kDesktopWidth, Session::kDesktopHeight});
     if (!backend) return 0;
     ownedSession() =
         std::make_unique<Session>(std::move(backend), platform::desktopClass(), platform::builtinClasses());

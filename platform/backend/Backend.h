@@ -3,7 +3,8 @@
 // clipboard lives. This header is the whole contract: a backend is one class
 // that implements Backend and keeps every rule below, and nothing else.
 // HeadlessBackend keeps the desktop in memory for tests and scripted
-// sessions; SdlBackend drives a real window.
+// sessions, XcbBackend drives a window on an X server, SdlBackend one where
+// there is no X server, and WebBackend shows the desktop in a web page.
 //
 // What a backend must do:
 //
@@ -54,7 +55,9 @@
 //  3. present shows the desktop surface, of which only the dirty rectangles
 //     changed since the previous present (the first present, and any other
 //     where the backend has nothing shown yet, shows all of it). The desktop's
-//     size is the surface's: a backend writes none of its own. The surface
+//     size is the surface's: a backend writes none of its own. One that must
+//     size its host window before the first present takes the size
+//     createDefaultBackend is given, which is the surface's. The surface
 //     is the session's and outlives the backend; what the host shows again
 //     on its own (an uncovered window) is the last frame presented, never
 //     the surface half painted. A host window shows the whole desktop at
@@ -75,8 +78,9 @@
 //     libraries it probes (a missing display or sound device is an answer,
 //     not an error).
 //
-// Choosing the backend: WinInitialize starts on createDefaultBackend(), which
-// each executable defines once, in an object file of its own (the sources in
+// Choosing the backend: WinInitialize starts on createDefaultBackend(),
+// handing it the size of the desktop it is about to make. Each executable
+// defines that function once, in an object file of its own (the sources in
 // default/, or a tool's own), linked straight into it; nothing in a library
 // defines it.
 #pragma once
@@ -138,9 +142,16 @@ public:
     virtual ULONG nowMs() = 0;
 };
 
-// The backend that WinInitialize starts with; each executable links exactly
-// one definition (see above). Returns null when the host cannot be reached
-// (no display), and WinInitialize then fails.
-std::unique_ptr<Backend> createDefaultBackend();
+// The desktop's size in pixels, as the windowing layer makes its surface.
+struct DesktopSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The backend that WinInitialize starts with, for a desktop of `desktop`'s
+// size; each executable links exactly one definition (see above). Returns
+// null when the host cannot be reached (no display), and WinInitialize then
+// fails.
+std::unique_ptr<Backend> createDefaultBackend(DesktopSize desktop);
 
 }  // namespace platform

@@ -64,9 +64,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kDesktopWidth = 640;
-constexpr int kDesktopHeight = 480;
-
 // What calcul_web_take hands over; the numbers of each kind, in order.
 enum class PageEvent : int {
     None = 0,
@@ -90,12 +87,12 @@ PointerButton pointerButton(int domButton) {
 
 }  // namespace
 
-std::unique_ptr<Backend> WebBackend::create() {
-    if (!calcul_web_open(kDesktopWidth, kDesktopHeight)) return nullptr;
-    return std::unique_ptr<Backend>(new WebBackend());
+std::unique_ptr<Backend> WebBackend::create(DesktopSize desktop) {
+    if (!calcul_web_open(desktop.width, desktop.height)) return nullptr;
+    return std::unique_ptr<Backend>(new WebBackend(desktop));
 }
 
-WebBackend::WebBackend() : startMs_(emscripten_get_now()) {}
+WebBackend::WebBackend(DesktopSize desktop) : desktop_(desktop), startMs_(emscripten_get_now()) {}
 
 ULONG WebBackend::nowMs() {
     // Whole milliseconds, wrapping after 2^32 as the contract's counter does.
@@ -131,7 +128,7 @@ bool WebBackend::drain(std::vector<InputEvent>& out) {
             case PageEvent::Pointer: {
                 // The page shows the desktop at this scale now, from the
                 // canvas's top-left corner.
-                const Viewport now(kDesktopWidth, kDesktopHeight, std::max(1, fields[2]));
+                const Viewport now(desktop_.width, desktop_.height, std::max(1, fields[2]));
                 if (!(now == input_.viewport())) input_.setViewport(now);
                 input_.setHeldModifiers(static_cast<std::uint16_t>(fields[3]));
                 if (fields[4] < 0)

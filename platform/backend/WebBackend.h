@@ -1,6 +1,5 @@
-// The program in a web page: the 640 × 480 desktop shown on the page's
-// <canvas>, with the page's pointer, keyboard, sound and clipboard. The only
-// part of the program that talks to the page; the page's own half is
+// The program in a web page: the desktop shown on the page's <canvas>, with the page's pointer, keyboard,
+// sound and clipboard. The only part of the program that talks to the page; the page's own half is
 // web/index.html, which hands the program a host object (Module.calculHost)
 // that queues the page's events and draws, sounds and copies for it.
 //
@@ -38,7 +37,9 @@ namespace platform {
 class WebBackend final : public Backend {
 public:
     // Null when the page has no host object or no canvas for the program.
-    static std::unique_ptr<Backend> create();
+    // The canvas is opened at `desktop`'s size, that of the surface that
+    // will be presented.
+    static std::unique_ptr<Backend> create(DesktopSize desktop);
     ~WebBackend() override = default;
 
     WebBackend(const WebBackend&) = delete;
@@ -53,11 +54,12 @@ public:
     ULONG nowMs() override;
 
 private:
-    WebBackend();
+    explicit WebBackend(DesktopSize desktop);
 
     // Takes the events the page has queued; false when there were none.
     bool drain(std::vector<InputEvent>& out);
 
+    DesktopSize desktop_;  // what the canvas was opened at; the page's pointer is in it
     InputNormaliser input_;
     // The canvas's picture in the page's byte order (R, G, B, A), kept here
     // so that only changed rectangles are converted and drawn.

@@ -25,8 +25,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kDesktopWidth = 640;
-constexpr int kDesktopHeight = 480;
 // No clipboard text worth pasting is larger; a larger one is cut here.
 constexpr std::size_t kMaxClipboardBytes = 16u << 20;
 constexpr int kSelectionTimeoutMs = 2000;
@@ -130,21 +128,25 @@ struct XcbBackend::OutgoingTransfer {
 
 // --- life ----------------------------------------------------------------
 
-std::unique_ptr<Backend> XcbBackend::create(const IconTemplate* icon) {
+std::unique_ptr<Backend> XcbBackend::create(DesktopSize desktop, const IconTemplate* icon) {
+    assert(desktop.width >= 1 && desktop.width <= 32767 && desktop.height >= 1 && desktop.height <= 32767 &&
+           "an X window is 1..32767 pixels each way");
+    if (desktop.width < 1 || desktop.width > 32767 || desktop.height < 1 || desktop.height > 32767)
+        return nullptr;
     int screen = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screen);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return nullptr;
     }
-    std::unique_ptr<XcbBackend> backend(new XcbBackend(connection, screen));
+    std::unique_ptr<XcbBackend> backend(new XcbBackend(connection, screen, desktop));
     backend->icon_ = icon;
     if (!backend->setUp()) return nullptr;
     return backend;
 }
 
-XcbBackend::XcbBackend(xcb_connection_t* connection, int screen)
-    : connection_(connection), screenNumber_(screen), startNs_(monotonicNs()) {}
+XcbBackend::XcbBackend(xcb_connection_t* connection, int screen, DesktopSize desktop)
+    : connection_(connection), screenNumber_(screen), desktopSize_(desktop), startNs_(monotonicNs()) {}
 
 XcbBackend::~XcbBackend() {
     beeper_.close();
@@ -239,11 +241,11 @@ bool XcbBackend::setUp() {
     // Room for what a window manager puts round the window (title bar,
     // borders), so that the framed window still fits: the SDL backend's
     // allowance, the same rule on both.
-    const int scale = Viewport::scaleFor(kDesktopWidth, kDesktopHeight, areaW - kFrameAllowanceWidth,
-                                         areaH - kFrameAllowanceHeight);
-    windowWidth_ = kDesktopWidth * scale;
-    windowHeight_ = kDesktopHeight * scale;
-    viewport_ = Viewport(kDesktopWidth, kDesktopHeight, scale);
+    const int scale = Viewport::scaleFor(desktopSize_.width, desktopSize_.height,
+                                         areaW - kFrameAllowanceWidth, areaH - kFrameAllowanceHeight);
+    windowWidth_ = desktopSize_.width * scale;
+    windowHeight_ = desktopSize_.height * scale;
+    viewport_ = Viewport(desktopSize_.width, desktopSize_.height, scale);
     normaliser_.setViewport(viewport_);
     maxRequestBytes_ = static_cast<std::size_t>(xcb_get_maximum_request_length(connection_)) * 4;
     // Frames go through shared memory where the server offers it: a whole
@@ -314,8 +316,8 @@ void XcbBackend::setProperties() {
     // the desktop (PMinSize).
     std::uint32_t size[18] = {};
     size[0] = 4 | 16;
-    size[5] = kDesktopWidth;
-    size[6] = kDesktopHeight;
+    size[5] = static_cast<std::uint32_t>(desktopSize_.width);
+    size[6] = static_cast<std::uint32_t>(desktopSize_.height);
     set(XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, size);
 
     if (const IconTemplate* icon = icon_) {
@@ -536,8 +538,8 @@ bool XcbBackend::createShm() {
     // waits once for the server to read the segment, and goes on.
     const auto k = static_cast<std::size_t>(viewport_.scale());
     const std::size_t bytes =
-        std::min(kShmBytes, static_cast<std::size_t>(kDesktopWidth) * kDesktopHeight * 4 * k * k);
-    const std::size_t row = static_cast<std::size_t>(kDesktopWidth) * 4 * k * k;
+        std::min(kShmBytes, static_cast<std::size_t>(desktopSize_.width) * desktopSize_.height * 4 * k * k);
+    const std::size_t row = static_cast<std::size_t>(desktopSize_.width) * 4 * k * k;
     shmBytes_ = std::max(bytes, row);
     const int id = shmget(IPC_PRIVATE, shmBytes_, IPC_CREAT | 0600);
     if (id < 0) return false;
@@ -588,11 +590,11 @@ void XcbBackend::handleResize(int width, int height) {
             const std::size_t stride = static_cast<std::size_t>(old.hostWidth());
             if (static_cast<std::size_t>(xcb_get_image_data_length(reply)) >=
                 stride * static_cast<std::size_t>(old.hostHeight()) * 4) {
-                frame.emplace(kDesktopWidth, kDesktopHeight);
+                frame.emplace(desktopSize_.width, desktopSize_.height);
                 const auto k = static_cast<std::size_t>(old.scale());
-                for (int row = 0; row < kDesktopHeight; ++row) {
+                for (int row = 0; row < desktopSize_.height; ++row) {
                     Color* to = frame->topRow(row);
-                    for (std::size_t col = 0; col < kDesktopWidth; ++col)
+                    for (std::size_t col = 0; col < static_cast<std::size_t>(desktopSize_.width); ++col)
                         to[col] = data[static_cast<std::size_t>(row) * k * stride + col * k];
                 }
             }
@@ -601,7 +603,7 @@ void XcbBackend::handleResize(int width, int height) {
     }
     windowWidth_ = std::clamp(width, 1, 32767);
     windowHeight_ = std::clamp(height, 1, 32767);
-    viewport_ = Viewport::fit(kDesktopWidth, kDesktopHeight, windowWidth_, windowHeight_);
+    viewport_ = Viewport::fit(desktopSize_.width, desktopSize_.height, windowWidth_, windowHeight_);
     normaliser_.setViewport(viewport_);
     if (viewport_.scale() != old.scale() && shmSegment_ != 0) {
         destroyShm();
@@ -613,7 +615,7 @@ void XcbBackend::handleResize(int width, int height) {
     xcb_create_pixmap(connection_, depth_, pixmap_, root_, static_cast<std::uint16_t>(windowWidth_),
                       static_cast<std::uint16_t>(windowHeight_));
     fillPixmapBlack();
-    const RECTL whole{0, 0, kDesktopWidth, kDesktopHeight};
+    const RECTL whole{0, 0, desktopSize_.width, desktopSize_.height};
     if (frame) {
         putPixels(*frame, whole, [](Color c) { return c; });
     } else if (shown_ && desktop_ != nullptr) {

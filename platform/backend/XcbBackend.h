@@ -1,5 +1,5 @@
 // The real window on an X server, spoken to directly through XCB: the
-// 640 × 480 desktop in one host window at a whole scale, the server's
+// desktop in one host window at a whole scale, the server's
 // keyboard through XKB (XcbKeyboard), the CLIPBOARD selection, beeps through
 // ALSA (AlsaBeeper). Keeps every rule of Backend.h; what follows is how.
 //
@@ -55,10 +55,11 @@ class XcbKeyboard;
 class XcbBackend final : public Backend {
 public:
     // Null when no X server can be reached (DISPLAY unset or wrong) or its
-    // screen is not a 24- or 32-bit true-colour one. `icon`, when given, is
-    // what the window manager shows for the window; it must outlive the
-    // backend.
-    static std::unique_ptr<Backend> create(const IconTemplate* icon = nullptr);
+    // screen is not a 24- or 32-bit true-colour one. `desktop` sizes the
+    // window, which exists before the first frame: the size of the surface
+    // that will be presented, 1..32767 each way. `icon`, when given, is what
+    // the window manager shows for the window; it must outlive the backend.
+    static std::unique_ptr<Backend> create(DesktopSize desktop, const IconTemplate* icon = nullptr);
     ~XcbBackend() override;
 
     XcbBackend(const XcbBackend&) = delete;
@@ -109,7 +110,7 @@ private:
     };
     struct OutgoingTransfer;  // a large clipboard text sent in INCR chunks
 
-    XcbBackend(xcb_connection_t* connection, int screen);
+    XcbBackend(xcb_connection_t* connection, int screen, DesktopSize desktop);
     bool setUp();
     void setProperties();
     void loadKeyboard();
@@ -148,6 +149,7 @@ private:
 
     xcb_connection_t* connection_;
     int screenNumber_;
+    DesktopSize desktopSize_;  // what the window is sized for
     std::uint32_t root_ = 0;
     std::uint32_t visual_ = 0;
     std::uint8_t depth_ = 0;

@@ -108,7 +108,7 @@ protected:
         if (!haveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
         setenv("DISPLAY", server_.display().c_str(), 1);
-        backend_ = XcbBackend::create();
+        backend_ = XcbBackend::create({desktop_.width(), desktop_.height()});
         ASSERT_NE(backend_, nullptr);
         xcb_ = static_cast<XcbBackend*>(backend_.get());
         test_ = xcb_connect(server_.display().c_str(), nullptr);

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-std::unique_ptr<Backend> createDefaultBackend() {
+// The frame kept in memory is the size of the surface presented.
+std::unique_ptr<Backend> createDefaultBackend(DesktopSize /*desktop*/) {
     auto backend = std::make_unique<HeadlessBackend>();
     auto runner = std::make_shared<session::ScriptRunner>(std::cin, std::cout, std::cerr);
     backend->setIdleHook([runner](HeadlessBackend& b) { runner->onIdle(b); });

@@ -2,7 +2,8 @@
 
 namespace platform {
 
-std::unique_ptr<Backend> createDefaultBackend() {
+// The frame kept in memory is the size of the surface presented.
+std::unique_ptr<Backend> createDefaultBackend(DesktopSize /*desktop*/) {
     return std::make_unique<HeadlessBackend>();
 }
 

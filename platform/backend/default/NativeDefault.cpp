@@ -44,13 +44,14 @@ std::unique_ptr<Backend> loadSdlBackend() {
 
 }  // namespace
 
-std::unique_ptr<Backend> createDefaultBackend() {
+std::unique_ptr<Backend> createDefaultBackend(DesktopSize desktop) {
     const char* only = std::getenv("CALCUL_BACKEND");
     const bool xcb = only == nullptr || std::strcmp(only, "sdl") != 0;
     const bool sdl = only == nullptr || std::strcmp(only, "xcb") != 0;
     if (xcb) {
-        if (auto backend = XcbBackend::create(ResourceRegistry::instance().icon(1))) return backend;
+        if (auto backend = XcbBackend::create(desktop, ResourceRegistry::instance().icon(1))) return backend;
     }
+    // SDL sizes its window from the first frame's surface.
     return sdl ? loadSdlBackend() : nullptr;
 }
 

@@ -2,7 +2,8 @@
 
 namespace platform {
 
-std::unique_ptr<Backend> createDefaultBackend() {
+// The window is sized at the first present, by the surface.
+std::unique_ptr<Backend> createDefaultBackend(DesktopSize /*desktop*/) {
     return SdlBackend::create();
 }
 

@@ -2,8 +2,8 @@
 
 namespace platform {
 
-std::unique_ptr<Backend> createDefaultBackend() {
-    return WebBackend::create();
+std::unique_ptr<Backend> createDefaultBackend(DesktopSize desktop) {
+    return WebBackend::create(desktop);
 }
 
 }  // namespace platform
