@@ -8,70 +8,20 @@
 set -u
 calcul=$1
 
-for tool in Xvfb xdotool xdpyinfo import convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-xvfb_pid=
-calcul_pid=
-cleanup() {
-  [[ -n $calcul_pid ]] && kill "$calcul_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  [[ -f $work/calcul.err ]] && sed 's/^/calcul: /' "$work/calcul.err" >&2
-  exit 1
-}
-
-# The server picks a free display itself and tells us which (-displayfd),
-# so tests running side by side never meet on one.
-start_server() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local n
-  for _ in $(seq 100); do
-    n=$(head -n 1 "$work/display" 2>/dev/null)
-    if [[ -n $n ]] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
-      export DISPLAY=:$n
-      return 0
-    fi
-    kill -0 "$xvfb_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-start_server || fail "no X server could be started"
+need_tools Xvfb xdotool xdpyinfo import convert
+start_work
+start_xvfb || fail "no X server could be started"
+export DISPLAY=$xvfb_display
 
 "$calcul" >"$work/calcul.out" 2>"$work/calcul.err" &
 calcul_pid=$!
 
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^Calcul$' 2>/dev/null | head -n 1)
-  [[ -n $window ]] && break
-  kill -0 "$calcul_pid" 2>/dev/null || fail "calcul ended before showing its window"
-  sleep 0.1
-done
-[[ -n $window ]] || fail "no window appeared"
+wait_for_window
 # No window manager runs here, so the keyboard focus is given by hand.
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-
-# Each step is followed by a pause so the program has taken it before the next.
-keys() {
-  local k
-  for k in "$@"; do
-    xdotool key --clearmodifiers "$k"
-    sleep 0.3
-  done
-}
 
 keys alt+c h                  # "~Calcul" -> "~Hypoténuse": the dialog opens, the focus in X
 keys 3 Tab 4                  # X = 3, Y = 4
@@ -100,16 +50,7 @@ keys Escape                   # closes the dialog; the trace window stays
 keys alt+t                    # "~Termine": the question
 keys Return                   # Yes, the default button
 
-status=
-for _ in $(seq 100); do
-  if ! kill -0 "$calcul_pid" 2>/dev/null; then
-    wait "$calcul_pid"
-    status=$?
-    calcul_pid=
-    break
-  fi
-  sleep 0.1
-done
-[[ -n $status ]] || fail "calcul still runs after Yes"
-[[ $status == 0 ]] || fail "calcul ended with status $status"
+wait_for_exit "$calcul_pid" 100 || fail "calcul still runs after Yes"
+calcul_pid=
+[[ $exit_status == 0 ]] || fail "calcul ended with status $exit_status"
 echo "passed"

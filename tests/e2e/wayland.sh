@@ -10,46 +10,20 @@
 set -u
 calcul=$1
 
-for tool in Xvfb weston xdpyinfo import convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
+need_tools Xvfb weston xdpyinfo import convert
+start_work
 chmod 700 "$work"
-xvfb_pid=
-weston_pid=
-calcul_pid=
-cleanup() {
-  [[ -n $calcul_pid ]] && kill "$calcul_pid" 2>/dev/null
-  [[ -n $weston_pid ]] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  [[ -s $work/calcul.err ]] && sed 's/^/calcul: /' "$work/calcul.err" >&2
-  exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  n=$(head -n 1 "$work/display" 2>/dev/null)
-  [[ -n $n ]] && xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-  sleep 0.1
-done
-[[ -n ${n:-} ]] || fail "no X server could be started"
-x_display=:$n
+start_xvfb || fail "no X server could be started"
+x_display=$xvfb_display
 
 export XDG_RUNTIME_DIR=$work
 DISPLAY=$x_display weston --backend=x11-backend.so --use-pixman --socket=calcul-e2e --idle-time=0 \
   --width=1024 --height=768 >"$work/weston.log" 2>&1 &
 weston_pid=$!
+stop_at_exit "$weston_pid"
 for _ in $(seq 100); do
   [[ -S $work/calcul-e2e ]] && break
   kill -0 "$weston_pid" 2>/dev/null || fail "weston did not start: $(tail -c 300 "$work/weston.log")"
@@ -85,16 +59,7 @@ grep -q 'calcul-sdl.so' <<<"$maps" || fail "the SDL module is not loaded"
 grep -q 'libwayland-client' <<<"$maps" || fail "SDL did not reach the compositor"
 
 kill -TERM "$calcul_pid"
-status=
-for _ in $(seq 50); do
-  if ! kill -0 "$calcul_pid" 2>/dev/null; then
-    wait "$calcul_pid"
-    status=$?
-    calcul_pid=
-    break
-  fi
-  sleep 0.1
-done
-[[ $status == 0 ]] || fail "calcul ended with status ${status:-none} after SIGTERM"
+wait_for_exit "$calcul_pid" 50 && calcul_pid=
+[[ $exit_status == 0 ]] || fail "calcul ended with status ${exit_status:-none} after SIGTERM"
 [[ -s $work/calcul.err ]] && fail "calcul wrote on stderr"
 echo passed

@@ -10,51 +10,19 @@
 set -u
 calcul=$1
 
-for tool in Xvfb xdotool xdpyinfo xprop; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
 
-work=$(mktemp -d)
-xvfb_pid=
-calcul_pid=
-cleanup() {
-  [[ -n $calcul_pid ]] && kill "$calcul_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*" >&2
-  [[ -s $work/calcul.err ]] && sed 's/^/calcul: /' "$work/calcul.err" >&2
-  exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  n=$(head -n 1 "$work/display" 2>/dev/null)
-  [[ -n $n ]] && xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-  sleep 0.1
-done
-[[ -n ${n:-} ]] || fail "no X server could be started"
-export DISPLAY=:$n
+need_tools Xvfb xdotool xdpyinfo xprop
+start_work
+start_xvfb || fail "no X server could be started"
+export DISPLAY=$xvfb_display
 
 # No sound device is needed: a beep without one is silent, but the library
 # is still loaded at the first beep.
 "$calcul" >/dev/null 2>"$work/calcul.err" &
 calcul_pid=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^Calcul$' 2>/dev/null | head -n 1)
-  [[ -n $window ]] && break
-  kill -0 "$calcul_pid" 2>/dev/null || fail "calcul ended before showing its window"
-  sleep 0.1
-done
-[[ -n $window ]] || fail "no window appeared"
+wait_for_window
 sleep 0.3
 
 mapped() { grep -E "$1" "/proc/$calcul_pid/maps" | awk '{print $6}' | sort -u; }
@@ -71,10 +39,7 @@ grep -Eq '_NET_WM_ICON\(CARDINAL\) = [[:space:]]*(Icon \(32 x 32\)|32, 32)' <<<"
 # "Aide" in the calculation dialog plays its tones: "~Calcul", "~Hypoténuse",
 # then from X past Y and "Termine" to "Aide".
 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-for k in alt+c h Tab Tab Tab space; do
-  xdotool key --clearmodifiers "$k"
-  sleep 0.3
-done
+keys alt+c h Tab Tab Tab space
 for _ in $(seq 50); do
   [[ -n $(mapped 'libasound') ]] && break
   sleep 0.1
@@ -84,17 +49,8 @@ done
 sleep 1
 
 xdotool windowclose "$window" 2>/dev/null
-status=
-for _ in $(seq 50); do
-  if ! kill -0 "$calcul_pid" 2>/dev/null; then
-    wait "$calcul_pid"
-    status=$?
-    calcul_pid=
-    break
-  fi
-  sleep 0.1
-done
-[[ -n $status ]] || fail "calcul still runs after its window was destroyed"
-[[ $status == 0 ]] || fail "calcul ended with status $status after its window was destroyed"
+wait_for_exit "$calcul_pid" 50 || fail "calcul still runs after its window was destroyed"
+calcul_pid=
+[[ $exit_status == 0 ]] || fail "calcul ended with status $exit_status after its window was destroyed"
 [[ -s $work/calcul.err ]] && fail "calcul wrote on stderr"
 echo passed
