@@ -42,6 +42,15 @@ BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyl
     return s->registerClass(pszClassName, pfnWndProc, flStyle) ? TRUE : FALSE;
 }
 
+BOOL WinQueryClassInfo(HAB hab, PCSZ pszClassName, CLASSINFO* pClassInfo) {
+    Session* s = sessionOf(hab);
+    const platform::WindowClass* cls = (s && pszClassName) ? s->findClass(pszClassName) : nullptr;
+    if (!cls || !pClassInfo) return FALSE;
+    // The session keeps no window words, so there are never any to report.
+    *pClassInfo = {cls->style, cls->procedure, 0};
+    return TRUE;
+}
+
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
                      LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
                      PVOID pPresParams) {

@@ -57,6 +57,11 @@ bool sessionRunning() {
     return WinQueryAnchorBlock(HWND_DESKTOP) != 0;
 }
 
+bool classRegistered(PCSZ className) {
+    CLASSINFO info{};
+    return WinQueryClassInfo(WinQueryAnchorBlock(HWND_DESKTOP), className, &info) != FALSE;
+}
+
 void postButtonCommand(HWND button, bool byMouse) {
     WinPostMsg(notifyTarget(button), WM_COMMAND,
                MPFROMSHORT(static_cast<USHORT>(WinQueryWindowUShortId(button))),

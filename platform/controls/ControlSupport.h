@@ -33,6 +33,8 @@ bool isClass(HWND hwnd, std::string_view className);
 HWND topLevelOf(HWND hwnd);
 // True while a session runs (WinInitialize without WinTerminate).
 bool sessionRunning();
+// True when a class of that name is registered in the running session.
+bool classRegistered(PCSZ className);
 
 // Posts the WM_COMMAND a pressed push button sends.
 void postButtonCommand(HWND button, bool byMouse);

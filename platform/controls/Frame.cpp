@@ -5,12 +5,12 @@
 #include <string>
 
 #include "platform/api/PaintScope.h"
+#include "platform/controls/ControlSupport.h"
 #include "platform/graphics/Palette.h"
 #include "platform/graphics/PresentationSpace.h"
 #include "platform/graphics/Rect.h"
 #include "platform/graphics/Region.h"
 #include "platform/wm/Resources.h"
-#include "platform/wm/Session.h"
 
 namespace platform {
 
@@ -23,6 +23,14 @@ Rect rectOrEmpty(LONG l, LONG b, LONG r, LONG t) {
 
 HWND childWithId(HWND frame, ULONG id) {
     return WinWindowFromID(frame, id);
+}
+
+// Where a child lies in its parent's coordinates.
+Rect rectInParent(HWND child, HWND parent) {
+    const Rect own = controls::windowRect(child);
+    POINTL origin{0, 0};
+    WinMapWindowPoints(child, parent, &origin, 1);
+    return own.offset(origin.x, origin.y);
 }
 }  // namespace
 
@@ -57,15 +65,14 @@ Frame::Layout Frame::computeLayout(ULONG frameStyle, LONG cx, LONG cy, bool hasS
 }
 
 void Frame::layout(HWND frame) {
-    Session* s = Session::current();
-    const Window* w = s ? s->find(frame) : nullptr;
-    if (!w) return;
+    if (!WinIsWindow(0, frame)) return;
+    const Rect size = controls::windowRect(frame);
     const HWND sys = childWithId(frame, FID_SYSMENU);
     const HWND title = childWithId(frame, FID_TITLEBAR);
     const HWND menu = childWithId(frame, FID_MENU);
     const HWND cl = childWithId(frame, FID_CLIENT);
-    const Layout l =
-        computeLayout(w->style, w->cx, w->cy, sys != NULLHANDLE, title != NULLHANDLE, menu != NULLHANDLE);
+    const Layout l = computeLayout(controls::windowStyle(frame), size.xRight, size.yTop, sys != NULLHANDLE,
+                                   title != NULLHANDLE, menu != NULLHANDLE);
     auto place = [](HWND h, const RECTL& r) {
         if (h)
             WinSetWindowPos(h, NULLHANDLE, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom,
@@ -83,37 +90,28 @@ HWND Frame::client(HWND frame) {
 }
 
 namespace {
-HWND createChild(Session& s, HWND frame, const char* cls, ULONG id, std::string_view text, PVOID ctlData,
-                 ULONG style) {
-    CreateParams cp;
-    cp.parent = frame;
-    cp.className = cls;
-    cp.text = text;
-    cp.style = style | WS_VISIBLE;
-    cp.owner = frame;
-    cp.id = id;
-    cp.ctlData = ctlData;
-    return s.createWindow(cp);
+// A frame control or the client: shown, owned by the frame. NULLHANDLE when
+// its class is not registered, which leaves that control out.
+HWND createChild(HWND frame, PCSZ cls, ULONG id, PCSZ text, PVOID ctlData, ULONG style) {
+    return WinCreateWindow(frame, cls, text, style | WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP, id, ctlData,
+                           nullptr);
 }
 }  // namespace
 
 void Frame::createControls(HWND frame, ULONG flags, std::string_view title, ULONG idMenu) {
-    Session* s = Session::current();
-    if (!s) return;
-    if ((flags & FCF_SYSMENU) && s->findClass("SysMenu"))
-        createChild(*s, frame, "SysMenu", FID_SYSMENU, "", nullptr, 0);
-    if ((flags & FCF_TITLEBAR) && s->findClass("TitleBar"))
-        createChild(*s, frame, "TitleBar", FID_TITLEBAR, title, nullptr, 0);
-    if ((flags & FCF_MENU) && s->findClass("Menu"))
+    if (flags & FCF_SYSMENU) createChild(frame, "SysMenu", FID_SYSMENU, "", nullptr, 0);
+    if (flags & FCF_TITLEBAR)
+        createChild(frame, "TitleBar", FID_TITLEBAR, std::string(title).c_str(), nullptr, 0);
+    if (flags & FCF_MENU)
         if (const MenuTemplate* menu = ResourceRegistry::instance().menu(idMenu))
-            createChild(*s, frame, "Menu", FID_MENU, "", const_cast<MenuTemplate*>(menu), 0);
+            createChild(frame, "Menu", FID_MENU, "", const_cast<MenuTemplate*>(menu), 0);
 }
 
 HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, PCSZ clientClass, PCSZ title,
                            ULONG clientStyle, ULONG idResources, HWND* clientOut) {
-    Session* s = Session::current();
-    if (!s) return NULLHANDLE;
-    if (clientClass && !s->findClass(clientClass)) return NULLHANDLE;
+    if (!controls::sessionRunning()) return NULLHANDLE;
+    // Checked first, so that a frame is never made only to be taken down again.
+    if (clientClass && !controls::classRegistered(clientClass)) return NULLHANDLE;
     const ULONG flags = createFlags ? *createFlags : 0;
     const std::string text = title ? title : "";
 
@@ -121,34 +119,28 @@ HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, P
     if (flags & FCF_DLGBORDER) frameStyle |= FS_DLGBORDER;
     if (flags & FCF_BORDER) frameStyle |= FS_BORDER;
 
-    CreateParams fp;
-    fp.parent = parent;
-    fp.className = kClassName;
-    fp.text = text;
-    fp.style = frameStyle;
-    if (flags & FCF_SHELLPOSITION) {
-        fp.x = Session::kDefaultShellPosition.x;
-        fp.y = Session::kDefaultShellPosition.y;
-        fp.cx = Session::kDefaultShellSize.x;
-        fp.cy = Session::kDefaultShellSize.y;
-    }
-    const HWND frame = s->createWindow(fp);
+    const bool shell = (flags & FCF_SHELLPOSITION) != 0;
+    const POINTL at = shell ? kDefaultShellPosition : POINTL{0, 0};
+    const POINTL size = shell ? kDefaultShellSize : POINTL{0, 0};
+    const HWND frame = WinCreateWindow(parent, kClassName, text.c_str(), frameStyle, at.x, at.y, size.x,
+                                       size.y, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     if (!frame) return NULLHANDLE;
 
     createControls(frame, flags, text, idResources);
 
     HWND cl = NULLHANDLE;
     if (clientClass) {
-        cl = createChild(*s, frame, clientClass, FID_CLIENT, "", nullptr, clientStyle);
+        cl = createChild(frame, clientClass, FID_CLIENT, "", nullptr, clientStyle);
         if (!cl) {
-            s->destroyWindow(frame);
+            WinDestroyWindow(frame);
             return NULLHANDLE;
         }
     }
     layout(frame);
     if (clientOut) *clientOut = cl;
-    if (style & WS_VISIBLE) s->setWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_SHOW);
-    return s->find(frame) ? frame : NULLHANDLE;
+    if (style & WS_VISIBLE) WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_SHOW);
+    // Showing it sends messages, and a client may destroy its frame there.
+    return WinIsWindow(0, frame) ? frame : NULLHANDLE;
 }
 
 // --- the procedure ---------------------------------------------------------------
@@ -176,39 +168,37 @@ MRESULT Frame::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-void Frame::drawBorder(HWND hwnd, PresentationSpace& ps) {
-    const Window* w = Session::current()->find(hwnd);
-    const Rect full = w->rect();
-    if (w->style & FS_DLGBORDER) {
+void Frame::drawBorder(PresentationSpace& ps, const Rect& full, ULONG frameStyle) {
+    if (frameStyle & FS_DLGBORDER) {
         Region band(full);
         band.subtract(full.inset(kDialogBorder));
         for (const RECTL& r : band.rects()) ps.fillRect(r, kDialogBackground);
         ps.frameRect(full, kBorder);
         ps.edge3d(full.inset(1), true, 1);
-    } else if (w->style & FS_BORDER) {
+    } else if (frameStyle & FS_BORDER) {
         ps.frameRect(full, kBorder);
     }
 }
 
 MRESULT Frame::onPaint(HWND hwnd) {
-    const Window* w = Session::current()->find(hwnd);
-    if (!w) return nullptr;
-    const Region update = w->update;  // the paint empties it
     const PaintScope paint(hwnd);
     if (!paint) return nullptr;
-    drawBorder(hwnd, paint.ps());
+    const Rect full = paint.windowRect();
+    const ULONG style = controls::windowStyle(hwnd);
+    drawBorder(paint.ps(), full, style);
 
     const HWND cl = client(hwnd);
-    const Window* cw = Session::current()->find(cl);
-    const bool clientShown = cw && cw->shown();
-    const Rect clientRect = clientShown ? Rect(cw->rectInParent()) : Rect{};
+    const bool clientShown = cl != NULLHANDLE && (controls::windowStyle(cl) & WS_VISIBLE) != 0;
+    const Rect clientRect = clientShown ? rectInParent(cl, hwnd) : Rect{};
     // Whatever the frame controls and the client do not cover shows the
     // frame's own background (the whole inside of a dialog).
-    Region inside(Rect(w->rect()).inset(borderWidth(w->style)));
+    Region inside(full.inset(borderWidth(style)));
     inside.subtract(clientRect);
     for (const RECTL& r : inside.rects()) paint.ps().fillRect(r, kDialogBackground);
 
-    if (clientShown && update.intersects(clientRect)) {
+    // The paint's bounding box decides: where it meets the client but no part
+    // of the update does, the erase is clipped away and draws nothing.
+    if (clientShown && paint.update().intersects(clientRect)) {
         RECTL erase = clientRect;
         const MRESULT wantsErase =
             WinSendMsg(cl, WM_ERASEBACKGROUND, MPFROMLONG(paint.hps()), MPFROMP(&erase));
@@ -252,8 +242,7 @@ MRESULT Frame::onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 MRESULT Frame::onSetWindowParams(HWND hwnd) {
     const HWND title = childWithId(hwnd, FID_TITLEBAR);
     if (!title) return MRFROMLONG(TRUE);
-    const Window* w = Session::current()->find(hwnd);
-    if (w) WinSetWindowText(title, w->text.c_str());
+    WinSetWindowText(title, controls::windowText(hwnd).c_str());
     return MRFROMLONG(TRUE);
 }
 

@@ -20,6 +20,10 @@ public:
     static constexpr LONG kTitleBarHeight = 20;
     static constexpr LONG kSysMenuWidth = 20;  // square, at the left of the title bar
     static constexpr LONG kMenuBarHeight = 20;
+    // Where FCF_SHELLPOSITION puts a new frame: far enough in that a
+    // 500 × 300 main window lies wholly on the desktop.
+    static constexpr POINTL kDefaultShellPosition{70, 100};
+    static constexpr POINTL kDefaultShellSize{320, 200};
 
     static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
@@ -57,7 +61,7 @@ private:
     static MRESULT onChar(HWND hwnd, MPARAM mp1, MPARAM mp2);
     static MRESULT onSetWindowParams(HWND hwnd);
     static MRESULT onActivate(HWND hwnd);
-    static void drawBorder(HWND hwnd, class PresentationSpace& ps);
+    static void drawBorder(class PresentationSpace& ps, const struct Rect& full, ULONG frameStyle);
 };
 
 }  // namespace platform

@@ -43,10 +43,6 @@ class Session {
 public:
     static constexpr int kDesktopWidth = 640;
     static constexpr int kDesktopHeight = 480;
-    // Where FCF_SHELLPOSITION puts a new frame: far enough in that a
-    // 500 × 300 main window lies wholly on the desktop.
-    static constexpr POINTL kDefaultShellPosition{70, 100};
-    static constexpr POINTL kDefaultShellSize{320, 200};
     // Window positions and sizes are kept in these ranges (as the 16-bit
     // WM_SIZE parameters can carry them); larger requests are clamped.
     static constexpr LONG kMaxCoordinate = 32767;

@@ -173,6 +173,21 @@ TEST_F(MessageLoopTest, BadInputGivesDefinedResults) {
     EXPECT_FALSE(WinRegisterClass(hab, nullptr, WinDefWindowProc, 0, 0));
     EXPECT_FALSE(WinRegisterClass(hab, "X", nullptr, 0, 0));
     EXPECT_FALSE(WinDestroyWindow(HWND_DESKTOP));
+    CLASSINFO info{};
+    EXPECT_FALSE(WinQueryClassInfo(hab, "NoSuchClass", &info));
+    EXPECT_FALSE(WinQueryClassInfo(hab + 1, platform::testing::TestWindows::kClassName, &info));
+    EXPECT_FALSE(WinQueryClassInfo(hab, nullptr, &info));
+    EXPECT_FALSE(WinQueryClassInfo(hab, platform::testing::TestWindows::kClassName, nullptr));
+}
+
+TEST_F(MessageLoopTest, ClassInfoTellsWhatWasRegistered) {
+    ASSERT_TRUE(WinRegisterClass(hab, "InfoClass", WinDefWindowProc, CS_SIZEREDRAW, 0));
+    CLASSINFO info{};
+    ASSERT_TRUE(WinQueryClassInfo(hab, "InfoClass", &info));
+    EXPECT_EQ(info.flClassStyle, CS_SIZEREDRAW);
+    EXPECT_EQ(info.pfnWindowProc, &WinDefWindowProc);
+    // The built-in classes are registered like the program's.
+    EXPECT_TRUE(WinQueryClassInfo(hab, "Frame", &info));
 }
 
 TEST(SessionLifetime, NoSessionMeansNothingHappens) {
