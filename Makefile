@@ -54,9 +54,10 @@ test: build
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
+# The table alone on stdout: the build's output goes to stderr.
 bench: deps-bench
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS)
+	@cmake --build --preset release -j $(JOBS) >&2
 	@status=0; bash bench/run-all.sh || status=1; \
 	  $(MAKE) --no-print-directory bench-web || status=1; exit $$status
 
