@@ -244,12 +244,14 @@ std::string Monkey::scriptPath(std::uint64_t seed) const {
 
 void Monkey::report(const Fault& fault, std::uint64_t seed, std::uint64_t sessionEvents) {
     if (script_) script_->flush();
+    const bool kept = script_ && *script_;
     err_ << "calcul-monkey: FAULT: " << fault.check << "\n"
          << "calcul-monkey: seed " << seed << " (run " << sessions_ << " from seed " << options_.seed
-         << "), after " << sessionEvents << " of its events, " << totalEvents_ + sessionEvents << " in all\n"
-         << "calcul-monkey: the script is kept: " << scriptPath(seed) << "\n"
-         << "calcul-monkey: replay it with: " << options_.session << " < " << scriptPath(seed) << "\n"
-         << "calcul-monkey: or run the monkey again with: --seed " << seed << " --events " << sessionEvents
+         << "), after " << sessionEvents << " of its events, " << totalEvents_ + sessionEvents << " in all\n";
+    if (kept)
+        err_ << "calcul-monkey: the script is kept: " << scriptPath(seed) << "\n"
+             << "calcul-monkey: replay it with: " << options_.session << " < " << scriptPath(seed) << "\n";
+    err_ << "calcul-monkey: or run the monkey again with: --seed " << seed << " --events " << sessionEvents
          << " --batch " << options_.batch << "\n";
     if (process_) {
         process_->kill();

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -90,6 +91,16 @@ int main(int argc, char** argv) {
         } else {
             return usage("unknown option " + std::string(arg));
         }
+    }
+    if (toMinimise.empty()) {
+        // A fault's script goes there; a folder that cannot take it is the
+        // caller's mistake, found before any run rather than reported as a
+        // fault of the program.
+        std::error_code ec;
+        std::filesystem::create_directories(options.keepDir, ec);
+        if (ec || ::access(options.keepDir.c_str(), W_OK) != 0)
+            return usage("cannot write scripts into " + options.keepDir +
+                         (ec ? ": " + ec.message() : std::string(": not writable")));
     }
     if (!toMinimise.empty())
         return monkey::minimise(options.session, toMinimise, options.timeout, std::cout, std::cerr);
