@@ -30,8 +30,16 @@ constexpr std::size_t kMaxClipboardBytes = 16u << 20;
 constexpr int kSelectionTimeoutMs = 2000;
 constexpr int kFrameAllowanceWidth = 16;
 constexpr int kFrameAllowanceHeight = 48;
-// Texts larger than this go in INCR chunks of this size.
+// Texts larger than this go in INCR chunks of this size (or less, on a
+// server with a smaller request limit).
 constexpr std::size_t kIncrChunkBytes = 256u << 10;
+// A paste, all its INCR chunks included, ends by then: an owner that
+// trickles its text must not freeze the program.
+constexpr int kPasteDeadlineMs = 5000;
+// Each open INCR transfer holds on to a text until its requestor has taken
+// it; requestors that ask and never take may not pile them up.
+constexpr std::size_t kMaxOpenTransfers = 4;
+constexpr std::chrono::seconds kTransferIdleLimit{10};
 
 // In the order of the Atom enumeration.
 constexpr const char* kAtomNames[] = {
@@ -121,9 +129,9 @@ struct XcbBackend::OutgoingTransfer {
     std::uint32_t requestor = 0;
     std::uint32_t property = 0;
     std::uint32_t type = 0;
-    std::string data;
+    std::shared_ptr<const std::string> data;
     std::size_t sent = 0;
-    bool finished = false;  // the empty chunk that ends it has been sent
+    std::chrono::steady_clock::time_point lastActive;  // when the requestor last took a chunk
 };
 
 // --- life ----------------------------------------------------------------
@@ -695,12 +703,16 @@ void XcbBackend::handle(xcb_generic_event_t* event, std::vector<InputEvent>& out
                 sendQuit(out);
             return;
         }
-        case XCB_DESTROY_NOTIFY:
-            if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == window_) {
+        case XCB_DESTROY_NOTIFY: {
+            const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+            if (gone == window_) {
                 windowGone_ = true;
                 sendQuit(out);
+            } else {
+                dropTransfersTo(gone);  // a requestor that will never take the rest
             }
             return;
+        }
         case XCB_FOCUS_OUT:
             if (keyboard_ != nullptr) keyboard_->forgetHeldKeys();
             return;
@@ -710,7 +722,8 @@ void XcbBackend::handle(xcb_generic_event_t* event, std::vector<InputEvent>& out
         case XCB_SELECTION_CLEAR:
             if (reinterpret_cast<const xcb_selection_clear_event_t*>(event)->selection == atoms_[Clipboard]) {
                 ownsClipboard_ = false;
-                ownedText_.clear();
+                ownedText_.reset();
+                ownedLatin1_.reset();
             }
             return;
         case XCB_PROPERTY_NOTIFY: {
@@ -765,13 +778,20 @@ void XcbBackend::beep(ULONG hz, ULONG ms) {
 // --- clipboard ---------------------------------------------------------------------------
 
 void XcbBackend::setClipboardText(std::string_view cp850Text) {
-    ownedText_ = cp850::toUtf8(cp850Text);
+    ownedText_ = std::make_shared<const std::string>(cp850::toUtf8(cp850Text));
+    ownedLatin1_.reset();
     ownedSince_ = lastTime_;
     xcb_set_selection_owner(connection_, window_, atoms_[Clipboard], lastTime_);
     const auto cookie = xcb_get_selection_owner(connection_, atoms_[Clipboard]);
     xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection_, cookie, nullptr);
     ownsClipboard_ = reply != nullptr && reply->owner == window_;
     std::free(reply);
+}
+
+std::size_t XcbBackend::selectionChunkBytes() const {
+    // A request over the server's limit closes the connection; 64 bytes
+    // leave room for the ChangeProperty header.
+    return std::min(kIncrChunkBytes, maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0);
 }
 
 void XcbBackend::answerSelectionRequest(const void* event) {
@@ -785,7 +805,11 @@ void XcbBackend::answerSelectionRequest(const void* event) {
     notify.property = XCB_ATOM_NONE;  // refused, unless answered below
     // Old clients name no property: the target is the property then.
     const xcb_atom_t property = req->property != XCB_ATOM_NONE ? req->property : req->target;
-    const bool ours = ownsClipboard_ && req->selection == atoms_[Clipboard] && req->owner == window_;
+    // We never ask ourselves (clipboardText reads our own text directly), so
+    // a request naming our window comes from someone else, and answering it
+    // would write on our window, or for INCR change what we listen to there.
+    const bool ours = ownsClipboard_ && req->selection == atoms_[Clipboard] && req->owner == window_ &&
+                      req->requestor != window_;
     if (ours) {
         auto put = [&](xcb_atom_t type, std::uint8_t format, std::uint32_t count, const void* data) {
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, req->requestor, property, type, format,
@@ -801,19 +825,19 @@ void XcbBackend::answerSelectionRequest(const void* event) {
         } else if (req->target == atoms_[Utf8String] || req->target == atoms_[Text] ||
                    req->target == XCB_ATOM_STRING) {
             const bool latin1 = req->target == XCB_ATOM_STRING;
-            std::string data = latin1 ? cp850ToLatin1(cp850::fromUtf8(ownedText_)) : ownedText_;
+            if (latin1 && ownedLatin1_ == nullptr)
+                ownedLatin1_ =
+                    std::make_shared<const std::string>(cp850ToLatin1(cp850::fromUtf8(*ownedText_)));
+            const std::shared_ptr<const std::string>& data = latin1 ? ownedLatin1_ : ownedText_;
             const xcb_atom_t type = latin1 ? static_cast<xcb_atom_t>(XCB_ATOM_STRING) : atoms_[Utf8String];
-            if (data.size() <= kIncrChunkBytes) {
-                put(type, 8, static_cast<std::uint32_t>(data.size()), data.data());
+            if (data->size() <= selectionChunkBytes()) {
+                put(type, 8, static_cast<std::uint32_t>(data->size()), data->data());
             } else {
                 // Too large for one request: announced as INCR, then sent in
                 // chunks, each when the requestor has deleted the last.
-                const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-                xcb_change_window_attributes(connection_, req->requestor, XCB_CW_EVENT_MASK, &mask);
-                const auto total = static_cast<std::uint32_t>(data.size());
+                const auto total = static_cast<std::uint32_t>(data->size());
                 put(atoms_[Incr], 32, 1, &total);
-                transfers_.push_back(
-                    OutgoingTransfer{req->requestor, property, type, std::move(data), 0, false});
+                startTransfer(req->requestor, property, type, data);
             }
         }
     }
@@ -822,34 +846,71 @@ void XcbBackend::answerSelectionRequest(const void* event) {
     xcb_flush(connection_);
 }
 
+void XcbBackend::startTransfer(std::uint32_t requestor, std::uint32_t property, std::uint32_t type,
+                               std::shared_ptr<const std::string> data) {
+    dropIdleTransfers();
+    // A second request into the same property starts that transfer afresh.
+    std::erase_if(transfers_, [&](const OutgoingTransfer& t) {
+        return t.requestor == requestor && t.property == property;
+    });
+    if (transfers_.size() >= kMaxOpenTransfers) transfers_.erase(transfers_.begin());  // the oldest
+    // This selects events for our connection only (each client has its own
+    // mask on a window): property deletes ask for the next chunk, the
+    // window's destruction ends the transfer.
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, requestor, XCB_CW_EVENT_MASK, &mask);
+    transfers_.push_back(
+        OutgoingTransfer{requestor, property, type, std::move(data), 0, std::chrono::steady_clock::now()});
+}
+
 void XcbBackend::continueTransfer(std::uint32_t window, std::uint32_t property) {
+    dropIdleTransfers();
     for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
         if (it->requestor != window || it->property != property) continue;
-        if (it->finished) {
-            transfers_.erase(it);
-            return;
-        }
-        const std::size_t n = std::min(kIncrChunkBytes, it->data.size() - it->sent);
+        const std::string& data = *it->data;
+        const std::size_t n = std::min(selectionChunkBytes(), data.size() - it->sent);
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, property, it->type, 8,
-                            static_cast<std::uint32_t>(n), it->data.data() + it->sent);
+                            static_cast<std::uint32_t>(n), data.data() + it->sent);
         it->sent += n;
-        it->finished = n == 0;  // the empty chunk ends the transfer
-        if (it->finished) transfers_.erase(it);
+        it->lastActive = std::chrono::steady_clock::now();
+        if (n == 0) transfers_.erase(it);  // the empty chunk ends the transfer
         xcb_flush(connection_);
         return;
     }
 }
 
+std::size_t XcbBackend::openTransfers() const {
+    return transfers_.size();
+}
+
+void XcbBackend::dropTransfersTo(std::uint32_t window) {
+    std::erase_if(transfers_, [&](const OutgoingTransfer& t) { return t.requestor == window; });
+}
+
+void XcbBackend::dropIdleTransfers() {
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(transfers_,
+                  [&](const OutgoingTransfer& t) { return now - t.lastActive > kTransferIdleLimit; });
+}
+
 template <typename Wanted>
-xcb_generic_event_t* XcbBackend::waitFor(Wanted wanted, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+xcb_generic_event_t* XcbBackend::waitFor(Wanted wanted, int timeoutMs,
+                                         std::chrono::steady_clock::time_point deadline) {
+    deadline = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
     xcb_flush(connection_);
     for (;;) {
         while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
             if (wanted(e)) return e;
-            // Another program may ask for our own clipboard meanwhile.
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
             if (eventType(e) == XCB_SELECTION_REQUEST) {
+                // Another program may ask for our own clipboard meanwhile.
                 answerSelectionRequest(e);
+                std::free(e);
+            } else if (eventType(e) == XCB_PROPERTY_NOTIFY && p->window == window_ &&
+                       p->atom == atoms_[Transfer]) {
+                // The paste's own traffic, one or two for each chunk: kept,
+                // they would pile up for as long as an owner trickles.
+                lastTime_ = p->time;
                 std::free(e);
             } else {
                 setAside_.push_back(e);
@@ -865,21 +926,27 @@ xcb_generic_event_t* XcbBackend::waitFor(Wanted wanted, int timeoutMs) {
     }
 }
 
-bool XcbBackend::readSelection(std::uint32_t target, std::string& bytes) {
+XcbBackend::Read XcbBackend::readSelection(std::uint32_t target,
+                                           std::chrono::steady_clock::time_point deadline,
+                                           std::string& bytes) {
     const xcb_atom_t property = atoms_[Transfer];
     // Whatever an earlier, abandoned transfer left there would look like an answer.
     xcb_delete_property(connection_, window_, property);
     xcb_convert_selection(connection_, window_, atoms_[Clipboard], target, property, lastTime_);
+    // Only the answer to this request: a late one to an earlier request
+    // (another target, or put elsewhere) would be read as this one.
     xcb_generic_event_t* e = waitFor(
         [&](xcb_generic_event_t* ev) {
-            return eventType(ev) == XCB_SELECTION_NOTIFY &&
-                   reinterpret_cast<xcb_selection_notify_event_t*>(ev)->requestor == window_;
+            const auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(ev);
+            return eventType(ev) == XCB_SELECTION_NOTIFY && n->requestor == window_ &&
+                   n->selection == atoms_[Clipboard] && n->target == target &&
+                   (n->property == property || n->property == XCB_ATOM_NONE);
         },
-        kSelectionTimeoutMs);
-    if (e == nullptr) return false;
+        kSelectionTimeoutMs, deadline);
+    if (e == nullptr) return Read::Failed;
     const bool refused = reinterpret_cast<xcb_selection_notify_event_t*>(e)->property == XCB_ATOM_NONE;
     std::free(e);
-    if (refused) return false;
+    if (refused) return Read::Refused;
 
     // Reads the property whole and deletes it; false when it is gone.
     auto take = [&](xcb_atom_t& type, std::string& into) {
@@ -896,12 +963,14 @@ bool XcbBackend::readSelection(std::uint32_t target, std::string& bytes) {
     };
     xcb_atom_t type = XCB_ATOM_NONE;
     std::string first;
-    if (!take(type, first)) return false;
+    if (!take(type, first)) return Read::Failed;
     if (type != atoms_[Incr]) {
         bytes = std::move(first);
-        return true;
+        return Read::Taken;
     }
-    // INCR: each new value of the property is the next chunk, the empty one the last.
+    // INCR: each new value of the property is the next chunk, the empty one
+    // the last. A transfer cut short by the owner or the deadline pastes
+    // nothing rather than the part that came.
     bytes.clear();
     for (;;) {
         xcb_generic_event_t* next = waitFor(
@@ -910,18 +979,18 @@ bool XcbBackend::readSelection(std::uint32_t target, std::string& bytes) {
                 return eventType(ev) == XCB_PROPERTY_NOTIFY && p->window == window_ && p->atom == property &&
                        p->state == XCB_PROPERTY_NEW_VALUE;
             },
-            kSelectionTimeoutMs);
-        if (next == nullptr) return !bytes.empty();
+            kSelectionTimeoutMs, deadline);
+        if (next == nullptr) return Read::Failed;
         std::free(next);
         const std::size_t had = bytes.size();
         std::string chunk;
-        if (!take(type, chunk)) return !bytes.empty();
-        if (chunk.empty()) return true;
+        if (!take(type, chunk)) return Read::Failed;
+        if (chunk.empty()) return Read::Taken;
         bytes += chunk;
         // Enough: the owner gives up on the rest by itself.
         if (bytes.size() >= kMaxClipboardBytes || bytes.size() == had) {
             bytes.resize(std::min(bytes.size(), kMaxClipboardBytes));
-            return true;
+            return Read::Taken;
         }
     }
 }
@@ -933,11 +1002,20 @@ std::string XcbBackend::clipboardText() {
         xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection_, cookie, nullptr);
         ownsClipboard_ = reply != nullptr && reply->owner == window_;
         std::free(reply);
-        if (ownsClipboard_) return cp850::fromUtf8(ownedText_);
+        if (ownsClipboard_) return cp850::fromUtf8(*ownedText_);
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPasteDeadlineMs);
     std::string bytes;
-    if (readSelection(atoms_[Utf8String], bytes)) return cp850::fromUtf8(bytes);
-    if (readSelection(XCB_ATOM_STRING, bytes)) return cp850::fromUtf8(latin1ToUtf8(bytes));
+    switch (readSelection(atoms_[Utf8String], deadline, bytes)) {
+        case Read::Taken:
+            return cp850::fromUtf8(bytes);
+        case Read::Failed:
+            return {};  // an owner that did not answer in time would only be waited for again
+        case Read::Refused:
+            break;
+    }
+    if (readSelection(XCB_ATOM_STRING, deadline, bytes) == Read::Taken)
+        return cp850::fromUtf8(latin1ToUtf8(bytes));
     return {};
 }
 

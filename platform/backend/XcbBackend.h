@@ -29,13 +29,20 @@
 //    connection lost, SIGINT or SIGTERM: one Quit event. Nothing is written
 //    on stderr (XCB reports errors as events, which are dropped).
 //  * Clipboard. Owned by the program after setClipboardText; offered as
-//    UTF8_STRING, STRING (Latin-1) and TEXT, large texts in INCR chunks.
-//    Reading asks the owner for UTF8_STRING, then STRING, accepting INCR,
-//    waiting at most 2 s for each answer; at most 16 MB are taken.
+//    UTF8_STRING, STRING (Latin-1) and TEXT, large texts in INCR chunks
+//    (each within the server's request limit). At most 4 INCR transfers are
+//    open at once, the oldest dropped for a fifth; one is also dropped when
+//    its requestor's window is destroyed or it has taken no chunk for 10 s.
+//    A request that names the program's own window as requestor is refused.
+//    Reading asks the owner for UTF8_STRING, then, only if that is refused,
+//    STRING, accepting INCR; each answer must come within 2 s and the whole
+//    paste within 5 s, else nothing is pasted (never a cut text, except at
+//    the 16 MB that are taken at most).
 #pragma once
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -78,6 +85,8 @@ public:
     const Viewport& viewport() const { return viewport_; }
     bool keyboardLoaded() const { return keyboard_ != nullptr; }
     const AlsaBeeper& beeper() const { return beeper_; }
+    std::size_t openTransfers() const;  // INCR transfers to others not finished yet
+    std::size_t eventsSetAside() const { return setAside_.size(); }
 
     // How a desktop colour (0x00RRGGBB) is stored in a pixel of a 32-bit
     // true-colour visual with the given channel masks, in the server's byte
@@ -140,12 +149,22 @@ private:
 
     // Clipboard.
     void answerSelectionRequest(const void* event);
+    void startTransfer(std::uint32_t requestor, std::uint32_t property, std::uint32_t type,
+                       std::shared_ptr<const std::string> data);
     void continueTransfer(std::uint32_t window, std::uint32_t property);
+    void dropTransfersTo(std::uint32_t window);
+    void dropIdleTransfers();
+    // The largest piece of text one ChangeProperty may carry on this server.
+    std::size_t selectionChunkBytes() const;
     // Waits for an event that `wanted` accepts, setting others aside; null
-    // after `timeoutMs` or when the connection fails.
+    // at `deadline`, at most `timeoutMs` from now, or when the connection
+    // fails.
     template <typename Wanted>
-    xcb_generic_event_t* waitFor(Wanted wanted, int timeoutMs);
-    bool readSelection(std::uint32_t target, std::string& bytes);
+    xcb_generic_event_t* waitFor(Wanted wanted, int timeoutMs,
+                                 std::chrono::steady_clock::time_point deadline);
+    enum class Read { Taken, Refused, Failed };
+    Read readSelection(std::uint32_t target, std::chrono::steady_clock::time_point deadline,
+                       std::string& bytes);
 
     xcb_connection_t* connection_;
     int screenNumber_;
@@ -184,7 +203,10 @@ private:
     InputNormaliser normaliser_;
     std::deque<xcb_generic_event_t*> setAside_;
 
-    std::string ownedText_;  // UTF-8, while we own CLIPBOARD
+    // UTF-8, while we own CLIPBOARD, and its Latin-1 once asked for; shared
+    // with the transfers that send them.
+    std::shared_ptr<const std::string> ownedText_;
+    std::shared_ptr<const std::string> ownedLatin1_;
     bool ownsClipboard_ = false;
     std::uint32_t ownedSince_ = 0;
     std::vector<OutgoingTransfer> transfers_;

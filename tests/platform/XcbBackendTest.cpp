@@ -13,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -404,6 +406,194 @@ TEST_F(XcbClipboardTest, LargeTextsTravelInChunksBothWays) {
     waitForOtherOwner();
     unlink(path);
     EXPECT_EQ(backend_->clipboardText(), other);
+}
+
+// Owns CLIPBOARD on a connection of its own and hands each event it gets to
+// `handler`, in a thread, until destroyed: the other side of a paste,
+// played as badly as a test needs.
+class FakeOwner {
+public:
+    using Handler = std::function<void(xcb_connection_t*, const xcb_generic_event_t*)>;
+    FakeOwner(const std::string& display, xcb_atom_t clipboard, Handler handler)
+        : c_(xcb_connect(display.c_str(), nullptr)), handler_(std::move(handler)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        const xcb_window_t window = xcb_generate_id(c_);
+        xcb_create_window(c_, 0, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, 0, 0,
+                          nullptr);
+        xcb_set_selection_owner(c_, window, clipboard, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));  // the owner from now on
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+                poll(&p, 1, 20);
+                while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+                    handler_(c_, e);
+                    std::free(e);
+                }
+            }
+        });
+    }
+    ~FakeOwner() {
+        stop_ = true;
+        thread_.join();
+        xcb_disconnect(c_);
+    }
+
+    // Tells the requestor of `r` where its answer is, as the owner chooses.
+    static void notify(xcb_connection_t* c, const xcb_selection_request_event_t& r, xcb_atom_t selection,
+                       xcb_atom_t target, xcb_atom_t property) {
+        xcb_selection_notify_event_t n{};
+        n.response_type = XCB_SELECTION_NOTIFY;
+        n.time = r.time;
+        n.requestor = r.requestor;
+        n.selection = selection;
+        n.target = target;
+        n.property = property;
+        xcb_send_event(c, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+        xcb_flush(c);
+    }
+
+private:
+    xcb_connection_t* c_;
+    Handler handler_;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+const xcb_selection_request_event_t* asSelectionRequest(const xcb_generic_event_t* e) {
+    return (e->response_type & 0x7F) == XCB_SELECTION_REQUEST
+               ? reinterpret_cast<const xcb_selection_request_event_t*>(e)
+               : nullptr;
+}
+
+TEST_F(XcbClipboardTest, ARequestNamingTheProgramsOwnWindowIsRefused) {
+    // Large enough to go in chunks, which is when a requestor's window is
+    // listened to.
+    backend_->setClipboardText(std::string(1'000'000, '7'));
+    xcb_convert_selection(test_, xcb_->window(), atom("CLIPBOARD"), atom("UTF8_STRING"), atom("HOSTILE"),
+                          XCB_CURRENT_TIME);
+    pumpFor(100ms);
+    auto* attrs =
+        xcb_get_window_attributes_reply(test_, xcb_get_window_attributes(test_, xcb_->window()), nullptr);
+    ASSERT_NE(attrs, nullptr);
+    // The test selects nothing on the window: all masks are the backend's.
+    constexpr std::uint32_t kInput = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
+                                     XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                     XCB_EVENT_MASK_FOCUS_CHANGE;
+    EXPECT_EQ(attrs->all_event_masks & kInput, kInput);
+    std::free(attrs);
+    EXPECT_EQ(property("HOSTILE"), "") << "nothing written on the program's own window";
+    EXPECT_EQ(xcb_->openTransfers(), 0u);
+}
+
+TEST_F(XcbClipboardTest, RequestorsThatNeverTakeTheirTextHoldAFewTransfersAtMost) {
+    backend_->setClipboardText(std::string(1'000'000, '7'));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(test_)).data;
+    auto requestFrom = [&](xcb_window_t w, const char* prop) {
+        xcb_convert_selection(test_, w, atom("CLIPBOARD"), atom("UTF8_STRING"), atom(prop), XCB_CURRENT_TIME);
+    };
+    const xcb_window_t w = xcb_generate_id(test_);
+    xcb_create_window(test_, 0, w, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, 0, 0, nullptr);
+    for (const char* p : {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"}) requestFrom(w, p);
+    pumpFor(100ms);
+    EXPECT_EQ(xcb_->openTransfers(), 4u) << "the oldest dropped";
+
+    xcb_destroy_window(test_, w);
+    pumpFor(100ms);
+    EXPECT_EQ(xcb_->openTransfers(), 0u) << "a destroyed requestor takes nothing more";
+
+    const xcb_window_t again = xcb_generate_id(test_);
+    xcb_create_window(test_, 0, again, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, 0, 0,
+                      nullptr);
+    for (int i = 0; i < 10; ++i) requestFrom(again, "SAME");
+    pumpFor(100ms);
+    EXPECT_EQ(xcb_->openTransfers(), 1u) << "one property, one transfer";
+}
+
+TEST_F(XcbClipboardTest, AnOwnerThatTricklesItsTextPastesNothingAtTheDeadline) {
+    // One byte every 100 ms, ended after 60: longer than a paste may take,
+    // though no chunk is late.
+    const xcb_atom_t incr = atom("INCR"), utf8 = atom("UTF8_STRING"), clipboard = atom("CLIPBOARD");
+    std::atomic<bool> ended = false;
+    xcb_window_t requestor = 0;
+    xcb_atom_t into = 0;
+    int chunks = 0;
+    FakeOwner owner(server_.display(), clipboard, [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
+        if (const auto* r = asSelectionRequest(e)) {
+            requestor = r->requestor;
+            into = r->property;
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, &mask);
+            const std::uint32_t size = 60;
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, into, incr, 32, 1, &size);
+            FakeOwner::notify(c, *r, r->selection, r->target, into);
+            return;
+        }
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+        if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY || p->window != requestor || p->atom != into ||
+            p->state != XCB_PROPERTY_DELETE || ended)
+            return;
+        std::this_thread::sleep_for(100ms);
+        const bool last = ++chunks > 60;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, into, utf8, 8, last ? 0 : 1, "y");
+        xcb_flush(c);
+        ended = last;
+    });
+    EXPECT_EQ(backend_->clipboardText(), "") << "never a text cut short";
+    EXPECT_FALSE(ended) << "the paste waited for the whole text";
+    EXPECT_EQ(xcb_->eventsSetAside(), 0u) << "the chunks' own events are not kept";
+}
+
+TEST_F(XcbClipboardTest, OnlyTheAnswerToItsOwnRequestIsTaken) {
+    // Each owner first sends a stray answer (as one to an earlier request
+    // would be), then the real one.
+    const xcb_atom_t utf8 = atom("UTF8_STRING"), clipboard = atom("CLIPBOARD"), elsewhere = atom("ELSEWHERE");
+    struct Stray {
+        const char* what;
+        xcb_atom_t selection, target, property;  // 0: as asked
+    };
+    const Stray strays[] = {
+        {"another target", 0, XCB_ATOM_STRING, 0},
+        {"another property", 0, 0, elsewhere},
+        {"another selection", XCB_ATOM_PRIMARY, 0, 0},
+    };
+    for (const Stray& stray : strays) {
+        SCOPED_TRACE(stray.what);
+        FakeOwner owner(server_.display(), clipboard, [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
+            const auto* r = asSelectionRequest(e);
+            if (r == nullptr) return;
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, XCB_ATOM_STRING, 8, 5,
+                                "stray");
+            FakeOwner::notify(c, *r, stray.selection ? stray.selection : r->selection,
+                              stray.target ? stray.target : r->target,
+                              stray.property ? stray.property : r->property);
+            std::this_thread::sleep_for(200ms);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, utf8, 8, 5, "right");
+            FakeOwner::notify(c, *r, r->selection, r->target, r->property);
+        });
+        EXPECT_EQ(backend_->clipboardText(), "right");
+    }
+}
+
+TEST_F(XcbClipboardTest, AnOwnerThatDoesNotAnswerInTimeIsNotAskedAgain) {
+    std::vector<xcb_atom_t> asked;
+    std::mutex askedLock;
+    FakeOwner owner(server_.display(), atom("CLIPBOARD"),
+                    [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
+                        const auto* r = asSelectionRequest(e);
+                        if (r == nullptr) return;
+                        const std::lock_guard lock(askedLock);
+                        asked.push_back(r->target);
+                        if (r->target == XCB_ATOM_STRING) {  // only the second choice, too late to matter
+                            xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property,
+                                                XCB_ATOM_STRING, 8, 4, "late");
+                            FakeOwner::notify(c, *r, r->selection, r->target, r->property);
+                        }
+                    });
+    EXPECT_EQ(backend_->clipboardText(), "");
+    xcb_aux_sync();
+    const std::lock_guard lock(askedLock);
+    EXPECT_EQ(asked, std::vector<xcb_atom_t>{atom("UTF8_STRING")});
 }
 
 }  // namespace
