@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,12 @@ private:
     void handle(xcb_generic_event_t* event, std::vector<InputEvent>& out);
     void handleKey(const void* event, bool down, std::vector<InputEvent>& out);
     void handleResize(int width, int height);
+    // The frame shown at `old`, read back from the pixmap; none when the
+    // server does not give it.
+    std::optional<Surface> readBackFrame(const Viewport& old);
     void sendQuit(std::vector<InputEvent>& out);
+    // Reads what the signalfd holds; whether SIGINT or SIGTERM came.
+    bool takeSignals();
     // The next event: those set aside while waiting for the clipboard first.
     xcb_generic_event_t* nextEvent();
 
@@ -160,6 +166,8 @@ private:
     std::uint32_t gc_ = 0;
     int windowWidth_ = 0;
     int windowHeight_ = 0;
+    int screenWidth_ = 0;  // the root window's size
+    int screenHeight_ = 0;
     Viewport viewport_;
     std::size_t maxRequestBytes_ = 0;
     std::uint32_t atoms_[AtomCount] = {};
