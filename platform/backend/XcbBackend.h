@@ -15,8 +15,9 @@
 //    rectangle the server fills; runs of the other tiles go as pixels,
 //    through a 512 KB MIT-SHM segment where the server can share memory,
 //    else in plain requests of at most 256 KB. When the window is resized,
-//    the last frame is read back from the old pixmap and put at the new
-//    scale.
+//    the last frame is read back from the old pixmap (in strips of at most
+//    4 MB) and put at the new scale, which is never more than the screen
+//    can show.
 //  * Start-up. One connection, every atom asked for in one batch, the
 //    usable area (_NET_WORKAREA) when a window manager publishes one; the
 //    keyboard map is read, and the XKB libraries opened, only after the first
