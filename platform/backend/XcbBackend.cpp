@@ -182,7 +182,7 @@ XcbBackend::~XcbBackend() {
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
         sigaddset(&set, SIGTERM);
-        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     }
 }
 
@@ -231,16 +231,23 @@ bool XcbBackend::setUp() {
     if (xcb_connection_has_error(connection_)) return false;
 
     // What the window manager leaves of the screen, else the whole screen.
-    int areaX = 0, areaY = 0, areaW = screen->width_in_pixels, areaH = screen->height_in_pixels;
+    screenWidth_ = screen->width_in_pixels;
+    screenHeight_ = screen->height_in_pixels;
+    int areaX = 0, areaY = 0, areaW = screenWidth_, areaH = screenHeight_;
     if (atoms_[NetWorkarea] != XCB_ATOM_NONE) {
         const auto cookie =
             xcb_get_property(connection_, 0, root_, atoms_[NetWorkarea], XCB_ATOM_CARDINAL, 0, 4);
         if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection_, cookie, nullptr)) {
             if (reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
                 const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-                if (v[2] > 0 && v[3] > 0) {
-                    areaX = static_cast<int>(v[0]), areaY = static_cast<int>(v[1]);
-                    areaW = static_cast<int>(v[2]), areaH = static_cast<int>(v[3]);
+                // Any client may write the property: only an area inside the
+                // screen is believed (in 64 bits, so that no sum overflows),
+                // which also keeps every later position and size in 16 bits.
+                const std::uint64_t x = v[0], y = v[1], w = v[2], h = v[3];
+                if (w > 0 && h > 0 && x + w <= static_cast<std::uint64_t>(areaW) &&
+                    y + h <= static_cast<std::uint64_t>(areaH)) {
+                    areaX = static_cast<int>(x), areaY = static_cast<int>(y);
+                    areaW = static_cast<int>(w), areaH = static_cast<int>(h);
                 }
             }
             std::free(reply);
@@ -249,8 +256,10 @@ bool XcbBackend::setUp() {
     // Room for what a window manager puts round the window (title bar,
     // borders), so that the framed window still fits: the SDL backend's
     // allowance, the same rule on both.
+    // A screen may be up to 65535 wide, a window no more than 32767.
     const int scale = Viewport::scaleFor(desktopSize_.width, desktopSize_.height,
-                                         areaW - kFrameAllowanceWidth, areaH - kFrameAllowanceHeight);
+                                         std::min(areaW - kFrameAllowanceWidth, 32767),
+                                         std::min(areaH - kFrameAllowanceHeight, 32767));
     windowWidth_ = desktopSize_.width * scale;
     windowHeight_ = desktopSize_.height * scale;
     viewport_ = Viewport(desktopSize_.width, desktopSize_.height, scale);
@@ -275,8 +284,10 @@ bool XcbBackend::setUp() {
                                  XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
     const std::uint32_t windowValues[] = {pixmap_, events};
     // Centred in the usable area, the frame's title bar included.
-    const int x = areaX + std::max(0, (areaW - windowWidth_) / 2);
-    const int y = areaY + std::max(0, (areaH - windowHeight_ + kFrameAllowanceHeight / 2) / 2);
+    // Inside a screen of up to 65535 pixels each way; positions are 16-bit.
+    const int x = std::min(32767, areaX + std::max(0, (areaW - windowWidth_) / 2));
+    const int y =
+        std::min(32767, areaY + std::max(0, (areaH - windowHeight_ + kFrameAllowanceHeight / 2) / 2));
     xcb_create_window(connection_, depth_, window_, root_, static_cast<std::int16_t>(x),
                       static_cast<std::int16_t>(y), static_cast<std::uint16_t>(windowWidth_),
                       static_cast<std::uint16_t>(windowHeight_), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_,
@@ -290,9 +301,15 @@ bool XcbBackend::setUp() {
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigset_t old;
-    if (sigprocmask(SIG_BLOCK, &set, &old) == 0) {
-        signalsBlockedHere_ = !sigismember(&old, SIGINT) || !sigismember(&old, SIGTERM);
+    if (pthread_sigmask(SIG_BLOCK, &set, &old) == 0) {
         signalFd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+        if (signalFd_ >= 0) {
+            signalsBlockedHere_ = !sigismember(&old, SIGINT) || !sigismember(&old, SIGTERM);
+        } else {
+            // Nothing would read them: blocked, they would never end the
+            // program at all.
+            pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        }
     }
     // The window exists from here on, unmapped until the first frame.
     return xcb_flush(connection_) > 0;
@@ -552,6 +569,10 @@ bool XcbBackend::createShm() {
     const int id = shmget(IPC_PRIVATE, shmBytes_, IPC_CREAT | 0600);
     if (id < 0) return false;
     void* at = shmat(id, nullptr, 0);
+    // Marked for removal at once, so that nothing (a crash in the round trip
+    // below included) can leave it behind; it goes once both sides have let
+    // go, and the server may still attach it meanwhile.
+    shmctl(id, IPC_RMID, nullptr);
     const xcb_shm_seg_t segment = xcb_generate_id(connection_);
     // Read-only for the server; a server on another machine cannot attach
     // at all, and the plain requests are used instead.
@@ -560,7 +581,6 @@ bool XcbBackend::createShm() {
             ? nullptr
             : xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment,
                                                                     static_cast<std::uint32_t>(id), 1));
-    shmctl(id, IPC_RMID, nullptr);  // gone once both sides have let go
     if (at == reinterpret_cast<void*>(-1) || error != nullptr || xcb_connection_has_error(connection_)) {
         std::free(error);
         if (at != reinterpret_cast<void*>(-1)) shmdt(at);
@@ -582,36 +602,83 @@ void XcbBackend::destroyShm() {
     shmPixels_ = nullptr;
 }
 
+namespace {
+
+// The read-back after a resize asks for strips of at most this much, so that
+// no reply (nor the memory that holds it) grows with the window.
+constexpr std::size_t kReadBackBytes = 4u << 20;
+
+}  // namespace
+
+std::optional<Surface> XcbBackend::readBackFrame(const Viewport& old) {
+    // One pixel of each scale × scale block, kept as the server's own pixel
+    // values. A strip is whole blocks but the last, of which only the first
+    // host row is needed; a host row (at most 32767 pixels) is always
+    // within the budget.
+    const auto k = static_cast<std::size_t>(old.scale());
+    const auto stride = static_cast<std::size_t>(old.hostWidth());
+    const std::size_t rowBytes = stride * 4;
+    const std::size_t perStrip = (std::max<std::size_t>(kReadBackBytes / rowBytes, 1) - 1) / k + 1;
+    const auto height = static_cast<std::size_t>(desktopSize_.height);
+    auto rowsAt = [&](std::size_t first) { return std::min(perStrip, height - first); };
+    auto ask = [&](std::size_t first) {
+        return xcb_get_image(
+            connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, static_cast<std::int16_t>(old.originX()),
+            static_cast<std::int16_t>(static_cast<std::size_t>(old.originY()) + first * k),
+            static_cast<std::uint16_t>(stride), static_cast<std::uint16_t>((rowsAt(first) - 1) * k + 1), ~0u);
+    };
+    Surface frame(desktopSize_.width, desktopSize_.height);
+    // The next strip is asked for before this one is read: one round trip
+    // in all, and at most two strips held.
+    xcb_get_image_cookie_t next = ask(0);
+    for (std::size_t first = 0; first < height;) {
+        const xcb_get_image_cookie_t cookie = next;
+        const std::size_t rows = rowsAt(first);
+        const bool more = first + rows < height;
+        if (more) next = ask(first + rows);
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(connection_, cookie, nullptr);
+        const bool whole = reply != nullptr && static_cast<std::size_t>(xcb_get_image_data_length(reply)) >=
+                                                   ((rows - 1) * k + 1) * rowBytes;
+        if (whole) {
+            const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
+            for (std::size_t i = 0; i < rows; ++i) {
+                Color* to = frame.topRow(static_cast<int>(first + i));
+                for (std::size_t col = 0; col < static_cast<std::size_t>(desktopSize_.width); ++col)
+                    to[col] = data[i * k * stride + col * k];
+            }
+        }
+        std::free(reply);
+        if (!whole) {
+            if (more) xcb_discard_reply(connection_, next.sequence);
+            return std::nullopt;
+        }
+        first += rows;
+    }
+    return frame;
+}
+
 void XcbBackend::handleResize(int width, int height) {
     if (width == windowWidth_ && height == windowHeight_) return;
     const Viewport old = viewport_;
-    // The last frame shown, read back from the pixmap: one pixel of each
-    // scale × scale block, kept as the server's own pixel values.
+    // The last frame shown, read back from the pixmap.
     std::optional<Surface> frame;
-    if (shown_) {
-        const auto cookie = xcb_get_image(
-            connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, static_cast<std::int16_t>(old.originX()),
-            static_cast<std::int16_t>(old.originY()), static_cast<std::uint16_t>(old.hostWidth()),
-            static_cast<std::uint16_t>(old.hostHeight()), ~0u);
-        if (xcb_get_image_reply_t* reply = xcb_get_image_reply(connection_, cookie, nullptr)) {
-            const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply));
-            const std::size_t stride = static_cast<std::size_t>(old.hostWidth());
-            if (static_cast<std::size_t>(xcb_get_image_data_length(reply)) >=
-                stride * static_cast<std::size_t>(old.hostHeight()) * 4) {
-                frame.emplace(desktopSize_.width, desktopSize_.height);
-                const auto k = static_cast<std::size_t>(old.scale());
-                for (int row = 0; row < desktopSize_.height; ++row) {
-                    Color* to = frame->topRow(row);
-                    for (std::size_t col = 0; col < static_cast<std::size_t>(desktopSize_.width); ++col)
-                        to[col] = data[static_cast<std::size_t>(row) * k * stride + col * k];
-                }
-            }
-            std::free(reply);
-        }
-    }
+    if (shown_) frame = readBackFrame(old);
     windowWidth_ = std::clamp(width, 1, 32767);
     windowHeight_ = std::clamp(height, 1, 32767);
     viewport_ = Viewport::fit(desktopSize_.width, desktopSize_.height, windowWidth_, windowHeight_);
+    // A window larger than the screen gets the picture no larger than the
+    // screen can show, centred: what is put and read back stays bounded by
+    // the screen, however large a window the server allows.
+    const int screenScale =
+        Viewport::scaleFor(desktopSize_.width, desktopSize_.height, screenWidth_, screenHeight_);
+    if (viewport_.scale() > screenScale) {
+        auto centre = [screenScale](int host, int desktop) {
+            return std::max(0, (host - desktop * screenScale) / 2);
+        };
+        viewport_ =
+            Viewport(desktopSize_.width, desktopSize_.height, screenScale,
+                     centre(windowWidth_, desktopSize_.width), centre(windowHeight_, desktopSize_.height));
+    }
     normaliser_.setViewport(viewport_);
     if (viewport_.scale() != old.scale() && shmSegment_ != 0) {
         destroyShm();
@@ -744,6 +811,16 @@ void XcbBackend::pollEvents(std::vector<InputEvent>& out) {
         std::free(e);
     }
     if (xcb_connection_has_error(connection_)) sendQuit(out);
+    // A program that only polls must hear SIGINT and SIGTERM too.
+    if (takeSignals()) sendQuit(out);
+}
+
+bool XcbBackend::takeSignals() {
+    if (signalFd_ < 0) return false;
+    bool any = false;
+    signalfd_siginfo info;
+    while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) any = true;
+    return any;
 }
 
 bool XcbBackend::waitEvents(std::vector<InputEvent>& out) {
@@ -759,12 +836,7 @@ bool XcbBackend::waitEvents(std::vector<InputEvent>& out) {
         xcb_flush(connection_);
         pollfd fds[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {signalFd_, POLLIN, 0}};
         if (poll(fds, signalFd_ >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return false;
-        if (signalFd_ >= 0 && (fds[1].revents & POLLIN)) {
-            signalfd_siginfo info;
-            while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-            }
-            sendQuit(out);
-        }
+        // A signal is read (and its Quit sent) by the next pollEvents.
     }
 }
 

@@ -15,8 +15,9 @@
 //    rectangle the server fills; runs of the other tiles go as pixels,
 //    through a 512 KB MIT-SHM segment where the server can share memory,
 //    else in plain requests of at most 256 KB. When the window is resized,
-//    the last frame is read back from the old pixmap and put at the new
-//    scale.
+//    the last frame is read back from the old pixmap (in strips of at most
+//    4 MB) and put at the new scale, which is never more than the screen
+//    can show.
 //  * Start-up. One connection, every atom asked for in one batch, the
 //    usable area (_NET_WORKAREA) when a window manager publishes one; the
 //    keyboard map is read, and the XKB libraries opened, only after the first
@@ -46,6 +47,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,7 +130,12 @@ private:
     void handle(xcb_generic_event_t* event, std::vector<InputEvent>& out);
     void handleKey(const void* event, bool down, std::vector<InputEvent>& out);
     void handleResize(int width, int height);
+    // The frame shown at `old`, read back from the pixmap; none when the
+    // server does not give it.
+    std::optional<Surface> readBackFrame(const Viewport& old);
     void sendQuit(std::vector<InputEvent>& out);
+    // Reads what the signalfd holds; whether SIGINT or SIGTERM came.
+    bool takeSignals();
     // The next event: those set aside while waiting for the clipboard first.
     xcb_generic_event_t* nextEvent();
 
@@ -179,6 +186,8 @@ private:
     std::uint32_t gc_ = 0;
     int windowWidth_ = 0;
     int windowHeight_ = 0;
+    int screenWidth_ = 0;  // the root window's size
+    int screenHeight_ = 0;
     Viewport viewport_;
     std::size_t maxRequestBytes_ = 0;
     std::uint32_t atoms_[AtomCount] = {};

@@ -298,6 +298,68 @@ TEST_F(XcbBackendTest, ALostConnectionQuitsThenEndsInput) {
     EXPECT_FALSE(backend_->waitEvents(out));
 }
 
+TEST_F(XcbBackendTest, AWindowLargerThanTheScreenShowsThePictureNoLargerThanTheScreen) {
+    showFirstFrame();
+    // Placed so that the middle of the window, where the picture is, is on
+    // the screen (only that part of a window can be read).
+    auto resize = [&](std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) {
+        const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), w, h};
+        xcb_configure_window(
+            test_, xcb_->window(),
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+            values);
+        return describe(pumpFor(200ms));
+    };
+    // 4000 × 3000 would fit the desktop six times; the 1600 × 1200 screen
+    // shows it twice, centred.
+    EXPECT_TRUE(resize(-1360, -1020, 4000, 3000).empty());
+    EXPECT_EQ(xcb_->viewport().scale(), 2);
+    EXPECT_EQ(xcb_->viewport().originX(), (4000 - 1280) / 2);
+    EXPECT_EQ(xcb_->viewport().originY(), (3000 - 960) / 2);
+    EXPECT_EQ(windowPixel(1360 + 2 * 639, 1020 + 2 * 479), desktop_.pixel(639, 0));
+    // And back, from what was read back of that picture.
+    EXPECT_TRUE(resize(0, 0, 1280, 960).empty());
+    EXPECT_EQ(xcb_->viewport().originX(), 0);
+    EXPECT_EQ(windowPixel(2 * 300, 2 * (479 - 200)), desktop_.pixel(300, 200));
+    EXPECT_EQ(windowPixel(1279, 959), desktop_.pixel(639, 0));
+    // 32767 × 32767 itself is not tried: the window's own background pixmap
+    // would cost the server 4 GB.
+}
+
+TEST_F(XcbBackendTest, AWorkAreaOutsideTheScreenIsIgnored) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(test_)).data->root;
+    struct Case {
+        std::uint32_t x, y, w, h;
+        int scale;
+    };
+    const Case cases[] = {
+        {0, 0, 800, 600, 1},  // a sound one is used
+        {0x80000000u, 0, 640, 480, 2},
+        {0, 0x7FFFFFFFu, 640, 480, 2},
+        {0, 0, 2000000000u, 2000000000u, 2},
+        {0xFFFFFFF0u, 0xFFFFFFF0u, 0x20u, 0x40u, 2},
+        {1000, 0, 1000, 1200, 2},  // past the right edge
+    };
+    for (const Case& c : cases) {
+        backend_.reset();
+        const std::uint32_t area[] = {c.x, c.y, c.w, c.h};
+        xcb_change_property(test_, XCB_PROP_MODE_REPLACE, root, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 32,
+                            4, area);
+        xcb_aux_sync();
+        backend_ = XcbBackend::create({640, 480});
+        ASSERT_NE(backend_, nullptr);
+        xcb_ = static_cast<XcbBackend*>(backend_.get());
+        EXPECT_EQ(xcb_->viewport().scale(), c.scale) << c.x << " " << c.y << " " << c.w << " " << c.h;
+    }
+}
+
+TEST_F(XcbBackendTest, SigtermQuitsAProgramThatOnlyPolls) {
+    showFirstFrame();
+    // Blocked while the backend lives: pending, for its signalfd to read.
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_EQ(describe(pumpFor(100ms)), std::vector<std::string>{"quit"});
+}
+
 TEST_F(XcbBackendTest, KeysFollowTheLayoutTheServerIsSetTo) {
     if (!haveTool("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
     showFirstFrame();

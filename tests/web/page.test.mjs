@@ -253,4 +253,19 @@ describe("text", () => {
     await web.chord(page, ["Control", "x"]);
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), "12");
   });
+
+  it("cuts a paste at 16 MB of UTF-8, never inside a character", async () => {
+    const kept = await page.evaluate(() => {
+      const keys = document.getElementById("keys");
+      const event = (type, data) => new ClipboardEvent(type, { clipboardData: data, bubbles: true, cancelable: true });
+      const pasted = new DataTransfer();
+      pasted.setData("text/plain", "a".repeat((16 << 20) - 1) + "é" + "b");
+      keys.dispatchEvent(event("paste", pasted));
+      const copied = new DataTransfer();
+      keys.dispatchEvent(event("copy", copied));
+      const text = copied.getData("text/plain");
+      return { length: text.length, last: text.slice(-1) };
+    });
+    assert.deepEqual(kept, { length: (16 << 20) - 1, last: "a" });
+  });
 });

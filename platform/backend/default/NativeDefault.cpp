@@ -4,6 +4,7 @@
 // on X11 maps no SDL library at all. CALCUL_BACKEND=xcb or =sdl allows only
 // that one.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +18,23 @@ namespace platform {
 
 namespace {
 
+// Owned by us or by root, and writable by no one else.
+bool trusted(const struct stat& st) {
+    return (st.st_uid == geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A module runs with all of the program's rights, so it is taken only when
+// no one but the user or root can have put it there: a copy of the program
+// in a shared folder (/tmp) must not load a calcul-sdl.so planted beside it.
+// Its folder counts too (whoever may write there may replace the file
+// between this look and dlopen); the file itself must be a plain file, not
+// a link that would be checked in its place.
+bool mayLoad(const std::string& dir, const std::string& path) {
+    struct stat folder, file;
+    return stat(dir.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode) && trusted(folder) &&
+           lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) && trusted(file);
+}
+
 // The module lies next to the executable in a build tree, in the package's
 // library folder once installed (CALCUL_MODULE_FROM_BIN, relative to the
 // executable's folder).
@@ -24,14 +42,17 @@ std::unique_ptr<Backend> loadSdlBackend() {
     std::string beside;
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
+    // A path that fills the buffer may have been cut: its folder is unknown.
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof exe - 1) {
         exe[n] = '\0';
         if (const char* slash = std::strrchr(exe, '/'))
             beside.assign(exe, static_cast<std::size_t>(slash - exe));
     }
     if (beside.empty()) return nullptr;
     for (const std::string& dir : {beside, beside + "/" CALCUL_MODULE_FROM_BIN}) {
-        void* module = dlopen((dir + "/calcul-sdl.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        const std::string path = dir + "/calcul-sdl.so";
+        if (!mayLoad(dir, path)) continue;
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr) continue;
         using Create = Backend* (*)();
         auto create = reinterpret_cast<Create>(dlsym(module, "calcul_sdl_backend_create"));
