@@ -62,8 +62,10 @@
 //     on its own (an uncovered window) is the last frame presented, never
 //     the surface half painted. A host window shows the whole desktop at
 //     the largest whole scale that fits it, centred (Viewport), with black
-//     round it; the window starts at the largest scale that fits the
-//     screen's usable area.
+//     round it (a backend may stop at the largest scale the screen itself
+//     could show, so a window made larger than the screen costs no more);
+//     the window starts at the largest scale that fits the screen's usable
+//     area.
 //  4. beep plays a square wave of `hz` for `ms` and returns when it has
 //     ended; without a sound device it waits as long, silently. The tones of
 //     one run (beeps called one right after another) together take the sum
