@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/text/GlyphRun.h"
+
 namespace platform::text {
 
 struct FreeTypeFont::Loaded {
@@ -202,52 +204,26 @@ const Glyph& FreeTypeFont::glyph(unsigned char byte) const {
 
 int FreeTypeFont::textWidth(std::string_view cp850) const {
     GlyphCache& glyphs = *loaded().glyphs;
-    std::int64_t width = 0;
-    for (const char ch : cp850) {
-        width += glyphs.glyph(static_cast<unsigned char>(ch)).advance;
-        if (width >= INT_MAX) return INT_MAX;
-    }
-    return static_cast<int>(width);
+    return runWidth(cp850, [&glyphs](unsigned char byte) -> const Glyph& { return glyphs.glyph(byte); });
 }
 
 void FreeTypeFont::drawString(Surface& surface, std::span<const RECTL> clip, LONG x, LONG baseline,
                               std::string_view cp850, Color color) const {
     GlyphCache& glyphs = *loaded().glyphs;
-
-    // Everything in 64-bit so that a pen far off the surface cannot overflow.
-    const std::int64_t surfaceRight = surface.width();
-    const std::int64_t surfaceTop = surface.height();
-    std::int64_t clipRight = 0;
-    for (const RECTL& c : clip) clipRight = std::max<std::int64_t>(clipRight, c.xRight);
-    clipRight = std::min(clipRight, surfaceRight);
-
-    std::int64_t pen = x;
-    for (const char ch : cp850) {
-        const Glyph& g = glyphs.glyph(static_cast<unsigned char>(ch));
-        const std::int64_t gx0 = pen + g.left;
-        if (gx0 >= clipRight && g.left >= 0) break;  // this glyph and the rest cannot show
-        const std::int64_t gyTop = static_cast<std::int64_t>(baseline) + g.top;  // one above the top row
-        pen += g.advance;
-        if (g.width == 0 || g.rows == 0) continue;
-
-        for (const RECTL& c : clip) {
-            const std::int64_t x0 = std::max<std::int64_t>({gx0, c.xLeft, 0});
-            const std::int64_t x1 = std::min<std::int64_t>({gx0 + g.width, c.xRight, surfaceRight});
-            const std::int64_t y0 = std::max<std::int64_t>({gyTop - g.rows, c.yBottom, 0});
-            const std::int64_t y1 = std::min<std::int64_t>({gyTop, c.yTop, surfaceTop});
-            for (std::int64_t py = y0; py < y1; ++py) {
-                const std::uint8_t* row =
-                    g.coverage.data() + static_cast<std::size_t>(gyTop - 1 - py) * g.width;
-                for (std::int64_t px = x0; px < x1; ++px) {
-                    const unsigned cov = row[px - gx0];
-                    if (cov == 0) continue;
-                    const auto sx = static_cast<LONG>(px);
-                    const auto sy = static_cast<LONG>(py);
-                    surface.setPixel(sx, sy, blend(surface.pixel(sx, sy), color, cov));
-                }
+    forEachGlyphRow(
+        surface, clip, x, baseline, cp850,
+        [&glyphs](unsigned char byte) -> const Glyph& { return glyphs.glyph(byte); },
+        [&](const Glyph& g, std::size_t row, std::int64_t py, std::int64_t x0, std::int64_t x1,
+            std::int64_t gx0) {
+            const std::uint8_t* const coverage = g.coverage.data() + row * static_cast<std::size_t>(g.width);
+            for (std::int64_t px = x0; px < x1; ++px) {
+                const unsigned cov = coverage[px - gx0];
+                if (cov == 0) continue;
+                const auto sx = static_cast<LONG>(px);
+                const auto sy = static_cast<LONG>(py);
+                surface.setPixel(sx, sy, blend(surface.pixel(sx, sy), color, cov));
             }
-        }
-    }
+        });
 }
 
 }  // namespace platform::text
