@@ -1,7 +1,7 @@
 // WinInitialize and WinTerminate: the top of the windowing layer. A session
 // starts on the backend the executable links (createDefaultBackend, told the
-// session's desktop size) with the desktop and the built-in classes of the control kit, so the window manager
-// below knows neither.
+// session's desktop size) with the desktop and the built-in classes of the
+// control kit, so the window manager below knows neither.
 #include <memory>
 
 #include "platform/Platform.h"
