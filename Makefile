@@ -35,10 +35,14 @@ display:
 $(BUILD_DIR)/CMakeCache.txt: CMakePresets.json
 	@cmake --preset $(PRESET) $(if $(wildcard $@),,-DCALCUL_TESTS=OFF) >/dev/null && touch $@ || { touch -c -d @0 $@; exit 1; }
 
-# The program alone, silently: the build's output shows only when it fails.
+# $(call quiet_build,PRESET,TARGET): builds TARGET silently; the build's
+# output shows only when it fails.
+quiet_build = out=$$(cmake --build --preset $(1) -j $(JOBS) --target $(2) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
+
+# The program alone, silently.
 program: deps-run $(BUILD_DIR)/CMakeCache.txt
 	@test -x $(BUILD_DIR)/calcul || echo "Building $(BUILD_DIR)/calcul for the first time"
-	@out=$$(cmake --build --preset $(PRESET) -j $(JOBS) --target calcul 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
+	@$(call quiet_build,$(PRESET),calcul)
 
 # Everything: the program, its tools, the tests and the benchmarks.
 build: deps-test
@@ -80,8 +84,7 @@ deps-web:
 # what it builds): build/generated/BakedGlyphs.cpp.
 web: deps-web
 	@cmake --preset release $(if $(wildcard build/CMakeCache.txt),,-DCALCUL_TESTS=OFF) >/dev/null
-	@out=$$(cmake --build --preset release -j $(JOBS) --target calcul_baked_glyphs 2>&1) || \
-	  { printf '%s\n' "$$out" >&2; exit 1; }
+	@$(call quiet_build,release,calcul_baked_glyphs)
 	@$(WEB_ENV) emcmake cmake --preset web -DCALCUL_BAKED_GLYPHS=$(CURDIR)/build/generated/BakedGlyphs.cpp >/dev/null
 	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
 
@@ -97,8 +100,7 @@ web-test-deps:
 
 # The page's tests compare its canvas with the native headless runner's picture.
 test-web: web web-test-deps
-	@out=$$(cmake --build --preset release -j $(JOBS) --target calcul-session 2>&1) || \
-	  { printf '%s\n' "$$out" >&2; exit 1; }
+	@$(call quiet_build,release,calcul-session)
 	@$(WEB_ENV) ctest --preset web
 	@cd tests/web && node --test
 

@@ -57,38 +57,27 @@ win=$(timeout 10 xdotool search --sync --onlyvisible --pid "$calcul_pid" 2>/dev/
 # size shows the desktop at scale 1 on this server, y down.
 desktop_height=480
 
-# Where the trace window's client lies, in the window's pixels (y down). The
-# in-memory twin lays the desktop out by the very same code, so ask it; fall
-# back to the trace window's place in a main frame at the desktop's centre.
-trace_at() {
+# The centre of a window, in the window's pixels (y down): the in-memory twin
+# lays the desktop out by the very same code, so ask it, with the dialog
+# open, for the windows of CLASS and take the first line that PATTERN
+# matches; fall back to X Y, the window's place with the main frame at the
+# desktop's centre.
+twin_centre() {  # CLASS PATTERN X Y
     local line=""
     if [[ -x $session ]]; then
-        line=$(printf 'menu "~Calcul" "~Hypot\xc3\xa9nuse"\nwindows Secondaire\n' |
-               LC_ALL=C timeout 10 "$session" 2>/dev/null | LC_ALL=C grep -a '^Secondaire ' | head -1)
+        line=$(printf 'menu "~Calcul" "~Hypot\xc3\xa9nuse"\nwindows %s\n' "$1" |
+               LC_ALL=C timeout 10 "$session" 2>/dev/null | LC_ALL=C grep -a "$2" | head -1)
     fi
     if [[ -n $line ]]; then
         read -r _ _ x y w h _ <<<"$line"
         echo $((x + w / 2)) $((desktop_height - (y + h / 2)))
     else
-        echo 478 268
+        echo "$3" "$4"
     fi
 }
-
-# Where the "Aide" button's centre lies, in the window's pixels, asked of
-# the in-memory twin as above; falls back to its place in the dialog.
-aide_at() {
-    local line=""
-    if [[ -x $session ]]; then
-        line=$(printf 'menu "~Calcul" "~Hypot\xc3\xa9nuse"\nwindows Button\n' |
-               LC_ALL=C timeout 10 "$session" 2>/dev/null | LC_ALL=C grep -a '"Aide"$' | head -1)
-    fi
-    if [[ -n $line ]]; then
-        read -r _ _ x y w h _ <<<"$line"
-        echo $((x + w / 2)) $((desktop_height - (y + h / 2)))
-    else
-        echo 271 434
-    fi
-}
+# The trace window's client, and the "Aide" button.
+trace_at() { twin_centre Secondaire '^Secondaire ' 478 268; }
+aide_at() { twin_centre Button '"Aide"$' 271 434; }
 
 threads_now() { ls /proc/"$calcul_pid"/task 2>/dev/null | wc -l; }
 

@@ -9,7 +9,9 @@
 // closes the device. --rows prints Markdown table rows for bench/run-all.sh.
 // Exit status 0 when every press took 560 ± 30 ms and libasound was not
 // mapped before the first beep, 1 otherwise.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
