@@ -6,6 +6,7 @@
 
 #include "platform/api/PaintScope.h"
 #include "platform/controls/ControlSupport.h"
+#include "platform/controls/MapRect.h"
 #include "platform/graphics/Palette.h"
 #include "platform/graphics/PresentationSpace.h"
 #include "platform/graphics/Rect.h"
@@ -23,14 +24,6 @@ Rect rectOrEmpty(LONG l, LONG b, LONG r, LONG t) {
 
 HWND childWithId(HWND frame, ULONG id) {
     return WinWindowFromID(frame, id);
-}
-
-// Where a child lies in its parent's coordinates.
-Rect rectInParent(HWND child, HWND parent) {
-    const Rect own = controls::windowRect(child);
-    POINTL origin{0, 0};
-    WinMapWindowPoints(child, parent, &origin, 1);
-    return own.offset(origin.x, origin.y);
 }
 }  // namespace
 
@@ -189,7 +182,7 @@ MRESULT Frame::onPaint(HWND hwnd) {
 
     const HWND cl = client(hwnd);
     const bool clientShown = cl != NULLHANDLE && (controls::windowStyle(cl) & WS_VISIBLE) != 0;
-    const Rect clientRect = clientShown ? rectInParent(cl, hwnd) : Rect{};
+    const Rect clientRect = clientShown ? mapRect(cl, hwnd, controls::windowRect(cl)) : Rect{};
     // Whatever the frame controls and the client do not cover shows the
     // frame's own background (the whole inside of a dialog).
     Region inside(full.inset(borderWidth(style)));
