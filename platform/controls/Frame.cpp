@@ -1,8 +1,6 @@
 #include "platform/controls/Frame.h"
 
 #include <algorithm>
-#include <memory>
-#include <string>
 
 #include "platform/api/PaintScope.h"
 #include "platform/controls/ControlSupport.h"
@@ -91,10 +89,9 @@ HWND createChild(HWND frame, PCSZ cls, ULONG id, PCSZ text, PVOID ctlData, ULONG
 }
 }  // namespace
 
-void Frame::createControls(HWND frame, ULONG flags, std::string_view title, ULONG idMenu) {
+void Frame::createControls(HWND frame, ULONG flags, PCSZ title, ULONG idMenu) {
     if (flags & FCF_SYSMENU) createChild(frame, "SysMenu", FID_SYSMENU, "", nullptr, 0);
-    if (flags & FCF_TITLEBAR)
-        createChild(frame, "TitleBar", FID_TITLEBAR, std::string(title).c_str(), nullptr, 0);
+    if (flags & FCF_TITLEBAR) createChild(frame, "TitleBar", FID_TITLEBAR, title, nullptr, 0);
     if (flags & FCF_MENU)
         if (const MenuTemplate* menu = ResourceRegistry::instance().menu(idMenu))
             createChild(frame, "Menu", FID_MENU, "", const_cast<MenuTemplate*>(menu), 0);
@@ -106,7 +103,7 @@ HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, P
     // Checked first, so that a frame is never made only to be taken down again.
     if (clientClass && !controls::classRegistered(clientClass)) return NULLHANDLE;
     const ULONG flags = createFlags ? *createFlags : 0;
-    const std::string text = title ? title : "";
+    const PCSZ text = title ? title : "";
 
     ULONG frameStyle = style & ~WS_VISIBLE;
     if (flags & FCF_DLGBORDER) frameStyle |= FS_DLGBORDER;
@@ -115,8 +112,8 @@ HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, P
     const bool shell = (flags & FCF_SHELLPOSITION) != 0;
     const POINTL at = shell ? kDefaultShellPosition : POINTL{0, 0};
     const POINTL size = shell ? kDefaultShellSize : POINTL{0, 0};
-    const HWND frame = WinCreateWindow(parent, kClassName, text.c_str(), frameStyle, at.x, at.y, size.x,
-                                       size.y, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    const HWND frame = WinCreateWindow(parent, kClassName, text, frameStyle, at.x, at.y, size.x, size.y,
+                                       NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     if (!frame) return NULLHANDLE;
 
     createControls(frame, flags, text, idResources);
