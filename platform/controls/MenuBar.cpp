@@ -90,16 +90,19 @@ POINTL MenuBar::toDesktop(MPARAM mp1) const {
 
 MenuMode::Hit MenuBar::hitTest(POINTL desktopPoint) const {
     using Place = MenuMode::Place;
+    // The point in a window's own coordinates, where its rectangle says
+    // whether the point is on it.
+    auto inWindow = [desktopPoint](HWND hwnd) {
+        POINTL p = desktopPoint;
+        WinMapWindowPoints(HWND_DESKTOP, hwnd, &p, 1);
+        return p;
+    };
     if (PopupMenu* popup = pullDownExtra()) {
-        if (mapRect(popup_, HWND_DESKTOP, controls::windowRect(popup_)).contains(desktopPoint)) {
-            POINTL p = desktopPoint;
-            WinMapWindowPoints(HWND_DESKTOP, popup_, &p, 1);
-            return {Place::PullDown, popup->itemAt(p)};
-        }
+        const POINTL p = inWindow(popup_);
+        if (controls::windowRect(popup_).contains(p)) return {Place::PullDown, popup->itemAt(p)};
     }
-    if (!mapRect(hwnd_, HWND_DESKTOP, windowRect()).contains(desktopPoint)) return {};
-    POINTL p = desktopPoint;
-    WinMapWindowPoints(HWND_DESKTOP, hwnd_, &p, 1);
+    const POINTL p = inWindow(hwnd_);
+    if (!windowRect().contains(p)) return {};
     const std::vector<Rect> rects = lineRects();
     for (std::size_t i = 0; i < rects.size(); ++i)
         if (rects[i].contains(p)) return {Place::Line, static_cast<int>(i)};
