@@ -76,15 +76,10 @@ bool MenuMode::enterFrom(int step, bool open) {
 }
 
 void MenuMode::toggle() {
-    if (active_) {
+    if (active_)
         end();
-        return;
-    }
-    // Nothing to light: an empty or all-disabled line stays out of the way.
-    const int first = menuitems::nextSelectable(line_, -1, 1);
-    if (first < 0) return;
-    enter();
-    select(first, false);
+    else
+        start(false);  // an empty or all-disabled line stays out of the way
 }
 
 void MenuMode::select(int index, bool open) {
