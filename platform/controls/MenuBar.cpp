@@ -280,11 +280,7 @@ void MenuBar::choose(const MenuItemTemplate& item, bool byMouse) {
 // ---------------------------------------------------------------------------
 
 MRESULT MenuBar::onButtonDown(MPARAM mp1) {
-    if (!ownerEnabled()) {
-        mode_.end();
-        sync();
-        return nullptr;
-    }
+    if (!ownerEnabled()) return onEndMenuMode();
     mode_.setNeighbour(neighbour() != NULLHANDLE);
     const MenuMode::Hit hit = hitTest(toDesktop(mp1));
     if (mode_.active() && hit.place != MenuMode::Place::Outside && WinQueryFocus(HWND_DESKTOP) != hwnd_)
@@ -300,11 +296,7 @@ MRESULT MenuBar::onMouseMove(MPARAM mp1, MPARAM mp2) {
 
 MRESULT MenuBar::onButtonUp(MPARAM mp1) {
     if (!mode_.active() || !mode_.tracking()) return nullptr;
-    if (!ownerEnabled()) {
-        mode_.end();
-        sync();
-        return nullptr;
-    }
+    if (!ownerEnabled()) return onEndMenuMode();
     return carryOut(mode_.pointer(MenuMode::Pointer::Up, hitTest(toDesktop(mp1))), mp1, nullptr);
 }
 
@@ -314,8 +306,7 @@ MRESULT MenuBar::onButtonUp(MPARAM mp1) {
 
 MRESULT MenuBar::onChar(MPARAM mp1, MPARAM mp2) {
     if (!ownerEnabled()) {
-        mode_.end();
-        sync();
+        onEndMenuMode();
         return MRFROMLONG(FALSE);
     }
     mode_.setNeighbour(neighbour() != NULLHANDLE);
