@@ -224,9 +224,6 @@ void MenuBar::closePullDown() {
 MRESULT MenuBar::carryOut(const MenuMode::Result& result, MPARAM mp1, MPARAM mp2) {
     using Kind = MenuMode::Action::Kind;
     const MenuMode::Action& action = result.action;
-    // Where the focus goes back to, kept across a hand-over to the neighbour.
-    const HWND focus = WinQueryFocus(HWND_DESKTOP);
-    const HWND returnFocus = shown_ ? savedFocus_ : focus == hwnd_ ? NULLHANDLE : focus;
     switch (action.kind) {
         case Kind::None:
             sync();
@@ -241,18 +238,20 @@ MRESULT MenuBar::carryOut(const MenuMode::Result& result, MPARAM mp1, MPARAM mp2
             return f ? WinSendMsg(f, WM_CHAR, mp1, mp2) : MRFROMLONG(FALSE);
         }
         case Kind::ToNeighbour:
-            sync(false);
-            handOver(action.step, action.open, returnFocus);
+            handOver(action.step, action.open);
             break;
         case Kind::ToSystemMenu:
-            sync(false);
-            handOver(1, true, returnFocus);
+            handOver(1, true);
             break;
     }
     return MRFROMLONG(result.taken ? TRUE : FALSE);
 }
 
-void MenuBar::handOver(int step, bool open, HWND returnFocus) {
+void MenuBar::handOver(int step, bool open) {
+    // Where the focus goes back to, kept across the hand-over.
+    const HWND focus = WinQueryFocus(HWND_DESKTOP);
+    const HWND returnFocus = shown_ ? savedFocus_ : focus == hwnd_ ? NULLHANDLE : focus;
+    sync(false);
     const HWND other = neighbour();
     const MPARAM how = MPFROM2SHORT(static_cast<USHORT>(static_cast<SHORT>(step)), open ? TRUE : FALSE);
     if (other != NULLHANDLE && LONGFROMMR(WinSendMsg(other, MM_TAKEOVER, how, MPFROMHWND(returnFocus))))
