@@ -230,9 +230,9 @@ MRESULT Frame::onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT Frame::onSetWindowParams(HWND hwnd) {
-    const HWND title = childWithId(hwnd, FID_TITLEBAR);
-    if (!title) return MRFROMLONG(TRUE);
-    WinSetWindowText(title, controls::windowText(hwnd).c_str());
+    // The title bar shows the frame's text.
+    if (const HWND title = childWithId(hwnd, FID_TITLEBAR))
+        WinSetWindowText(title, controls::windowText(hwnd).c_str());
     return MRFROMLONG(TRUE);
 }
 
