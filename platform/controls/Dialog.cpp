@@ -80,7 +80,7 @@ HWND Dialog::createFrame(HWND parent, HWND owner, const DialogItemTemplate& fram
     if (!hwnd) return NULLHANDLE;
 
     // Dialog templates name no menu.
-    Frame::createControls(hwnd, frame.frameFlags & ~FCF_MENU, frame.text, 0);
+    Frame::createControls(hwnd, frame.frameFlags & ~FCF_MENU, frame.text.c_str(), 0);
     Frame::layout(hwnd);
     return WinIsWindow(0, hwnd) ? hwnd : NULLHANDLE;
 }

@@ -1,11 +1,10 @@
 #include "platform/controls/Frame.h"
 
 #include <algorithm>
-#include <memory>
-#include <string>
 
 #include "platform/api/PaintScope.h"
 #include "platform/controls/ControlSupport.h"
+#include "platform/controls/MapRect.h"
 #include "platform/graphics/Palette.h"
 #include "platform/graphics/PresentationSpace.h"
 #include "platform/graphics/Rect.h"
@@ -23,14 +22,6 @@ Rect rectOrEmpty(LONG l, LONG b, LONG r, LONG t) {
 
 HWND childWithId(HWND frame, ULONG id) {
     return WinWindowFromID(frame, id);
-}
-
-// Where a child lies in its parent's coordinates.
-Rect rectInParent(HWND child, HWND parent) {
-    const Rect own = controls::windowRect(child);
-    POINTL origin{0, 0};
-    WinMapWindowPoints(child, parent, &origin, 1);
-    return own.offset(origin.x, origin.y);
 }
 }  // namespace
 
@@ -98,10 +89,9 @@ HWND createChild(HWND frame, PCSZ cls, ULONG id, PCSZ text, PVOID ctlData, ULONG
 }
 }  // namespace
 
-void Frame::createControls(HWND frame, ULONG flags, std::string_view title, ULONG idMenu) {
+void Frame::createControls(HWND frame, ULONG flags, PCSZ title, ULONG idMenu) {
     if (flags & FCF_SYSMENU) createChild(frame, "SysMenu", FID_SYSMENU, "", nullptr, 0);
-    if (flags & FCF_TITLEBAR)
-        createChild(frame, "TitleBar", FID_TITLEBAR, std::string(title).c_str(), nullptr, 0);
+    if (flags & FCF_TITLEBAR) createChild(frame, "TitleBar", FID_TITLEBAR, title, nullptr, 0);
     if (flags & FCF_MENU)
         if (const MenuTemplate* menu = ResourceRegistry::instance().menu(idMenu))
             createChild(frame, "Menu", FID_MENU, "", const_cast<MenuTemplate*>(menu), 0);
@@ -113,7 +103,7 @@ HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, P
     // Checked first, so that a frame is never made only to be taken down again.
     if (clientClass && !controls::classRegistered(clientClass)) return NULLHANDLE;
     const ULONG flags = createFlags ? *createFlags : 0;
-    const std::string text = title ? title : "";
+    const PCSZ text = title ? title : "";
 
     ULONG frameStyle = style & ~WS_VISIBLE;
     if (flags & FCF_DLGBORDER) frameStyle |= FS_DLGBORDER;
@@ -122,8 +112,8 @@ HWND Frame::createStandard(HWND parent, ULONG style, const ULONG* createFlags, P
     const bool shell = (flags & FCF_SHELLPOSITION) != 0;
     const POINTL at = shell ? kDefaultShellPosition : POINTL{0, 0};
     const POINTL size = shell ? kDefaultShellSize : POINTL{0, 0};
-    const HWND frame = WinCreateWindow(parent, kClassName, text.c_str(), frameStyle, at.x, at.y, size.x,
-                                       size.y, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    const HWND frame = WinCreateWindow(parent, kClassName, text, frameStyle, at.x, at.y, size.x, size.y,
+                                       NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     if (!frame) return NULLHANDLE;
 
     createControls(frame, flags, text, idResources);
@@ -189,7 +179,7 @@ MRESULT Frame::onPaint(HWND hwnd) {
 
     const HWND cl = client(hwnd);
     const bool clientShown = cl != NULLHANDLE && (controls::windowStyle(cl) & WS_VISIBLE) != 0;
-    const Rect clientRect = clientShown ? rectInParent(cl, hwnd) : Rect{};
+    const Rect clientRect = clientShown ? mapRect(cl, hwnd, controls::windowRect(cl)) : Rect{};
     // Whatever the frame controls and the client do not cover shows the
     // frame's own background (the whole inside of a dialog).
     Region inside(full.inset(borderWidth(style)));
@@ -240,9 +230,9 @@ MRESULT Frame::onChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT Frame::onSetWindowParams(HWND hwnd) {
-    const HWND title = childWithId(hwnd, FID_TITLEBAR);
-    if (!title) return MRFROMLONG(TRUE);
-    WinSetWindowText(title, controls::windowText(hwnd).c_str());
+    // The title bar shows the frame's text.
+    if (const HWND title = childWithId(hwnd, FID_TITLEBAR))
+        WinSetWindowText(title, controls::windowText(hwnd).c_str());
     return MRFROMLONG(TRUE);
 }
 

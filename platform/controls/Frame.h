@@ -4,8 +4,6 @@
 // its background, passing on menu commands, turning Close into WM_CLOSE).
 #pragma once
 
-#include <string_view>
-
 #include "platform/Platform.h"
 #include "platform/wm/WindowExtra.h"
 
@@ -34,7 +32,7 @@ public:
     // Creates the frame controls that `flags` name (system menu, title bar
     // with `title`, the menu bar of menu `idMenu`) as children of `frame`;
     // those whose classes are not registered are left out.
-    static void createControls(HWND frame, ULONG flags, std::string_view title, ULONG idMenu);
+    static void createControls(HWND frame, ULONG flags, PCSZ title, ULONG idMenu);
 
     // Where the frame controls and the client go in a frame of the given
     // style and size, in frame coordinates. An absent control gets an

@@ -90,16 +90,19 @@ POINTL MenuBar::toDesktop(MPARAM mp1) const {
 
 MenuMode::Hit MenuBar::hitTest(POINTL desktopPoint) const {
     using Place = MenuMode::Place;
+    // The point in a window's own coordinates, where its rectangle says
+    // whether the point is on it.
+    auto inWindow = [desktopPoint](HWND hwnd) {
+        POINTL p = desktopPoint;
+        WinMapWindowPoints(HWND_DESKTOP, hwnd, &p, 1);
+        return p;
+    };
     if (PopupMenu* popup = pullDownExtra()) {
-        if (mapRect(popup_, HWND_DESKTOP, controls::windowRect(popup_)).contains(desktopPoint)) {
-            POINTL p = desktopPoint;
-            WinMapWindowPoints(HWND_DESKTOP, popup_, &p, 1);
-            return {Place::PullDown, popup->itemAt(p)};
-        }
+        const POINTL p = inWindow(popup_);
+        if (controls::windowRect(popup_).contains(p)) return {Place::PullDown, popup->itemAt(p)};
     }
-    if (!mapRect(hwnd_, HWND_DESKTOP, windowRect()).contains(desktopPoint)) return {};
-    POINTL p = desktopPoint;
-    WinMapWindowPoints(HWND_DESKTOP, hwnd_, &p, 1);
+    const POINTL p = inWindow(hwnd_);
+    if (!windowRect().contains(p)) return {};
     const std::vector<Rect> rects = lineRects();
     for (std::size_t i = 0; i < rects.size(); ++i)
         if (rects[i].contains(p)) return {Place::Line, static_cast<int>(i)};
@@ -221,9 +224,6 @@ void MenuBar::closePullDown() {
 MRESULT MenuBar::carryOut(const MenuMode::Result& result, MPARAM mp1, MPARAM mp2) {
     using Kind = MenuMode::Action::Kind;
     const MenuMode::Action& action = result.action;
-    // Where the focus goes back to, kept across a hand-over to the neighbour.
-    const HWND focus = WinQueryFocus(HWND_DESKTOP);
-    const HWND returnFocus = shown_ ? savedFocus_ : focus == hwnd_ ? NULLHANDLE : focus;
     switch (action.kind) {
         case Kind::None:
             sync();
@@ -238,18 +238,20 @@ MRESULT MenuBar::carryOut(const MenuMode::Result& result, MPARAM mp1, MPARAM mp2
             return f ? WinSendMsg(f, WM_CHAR, mp1, mp2) : MRFROMLONG(FALSE);
         }
         case Kind::ToNeighbour:
-            sync(false);
-            handOver(action.step, action.open, returnFocus);
+            handOver(action.step, action.open);
             break;
         case Kind::ToSystemMenu:
-            sync(false);
-            handOver(1, true, returnFocus);
+            handOver(1, true);
             break;
     }
     return MRFROMLONG(result.taken ? TRUE : FALSE);
 }
 
-void MenuBar::handOver(int step, bool open, HWND returnFocus) {
+void MenuBar::handOver(int step, bool open) {
+    // Where the focus goes back to, kept across the hand-over.
+    const HWND focus = WinQueryFocus(HWND_DESKTOP);
+    const HWND returnFocus = shown_ ? savedFocus_ : focus == hwnd_ ? NULLHANDLE : focus;
+    sync(false);
     const HWND other = neighbour();
     const MPARAM how = MPFROM2SHORT(static_cast<USHORT>(static_cast<SHORT>(step)), open ? TRUE : FALSE);
     if (other != NULLHANDLE && LONGFROMMR(WinSendMsg(other, MM_TAKEOVER, how, MPFROMHWND(returnFocus))))
@@ -277,11 +279,7 @@ void MenuBar::choose(const MenuItemTemplate& item, bool byMouse) {
 // ---------------------------------------------------------------------------
 
 MRESULT MenuBar::onButtonDown(MPARAM mp1) {
-    if (!ownerEnabled()) {
-        mode_.end();
-        sync();
-        return nullptr;
-    }
+    if (!ownerEnabled()) return onEndMenuMode();
     mode_.setNeighbour(neighbour() != NULLHANDLE);
     const MenuMode::Hit hit = hitTest(toDesktop(mp1));
     if (mode_.active() && hit.place != MenuMode::Place::Outside && WinQueryFocus(HWND_DESKTOP) != hwnd_)
@@ -297,11 +295,7 @@ MRESULT MenuBar::onMouseMove(MPARAM mp1, MPARAM mp2) {
 
 MRESULT MenuBar::onButtonUp(MPARAM mp1) {
     if (!mode_.active() || !mode_.tracking()) return nullptr;
-    if (!ownerEnabled()) {
-        mode_.end();
-        sync();
-        return nullptr;
-    }
+    if (!ownerEnabled()) return onEndMenuMode();
     return carryOut(mode_.pointer(MenuMode::Pointer::Up, hitTest(toDesktop(mp1))), mp1, nullptr);
 }
 
@@ -311,8 +305,7 @@ MRESULT MenuBar::onButtonUp(MPARAM mp1) {
 
 MRESULT MenuBar::onChar(MPARAM mp1, MPARAM mp2) {
     if (!ownerEnabled()) {
-        mode_.end();
-        sync();
+        onEndMenuMode();
         return MRFROMLONG(FALSE);
     }
     mode_.setNeighbour(neighbour() != NULLHANDLE);

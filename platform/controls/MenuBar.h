@@ -53,7 +53,9 @@ private:
     void sync(bool restoreFocus = true, std::optional<HWND> returnFocus = std::nullopt);
     MRESULT carryOut(const MenuMode::Result& result, MPARAM mp1, MPARAM mp2);
     void choose(const MenuItemTemplate& item, bool byMouse);
-    void handOver(int step, bool open, HWND returnFocus);
+    // Menu mode has ended here; the neighbour takes it over, else the focus
+    // goes back.
+    void handOver(int step, bool open);
     void giveFocusBack(HWND saved);
     void openPullDown(int index);
     void closePullDown();

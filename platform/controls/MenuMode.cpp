@@ -60,8 +60,7 @@ bool MenuMode::start(bool open) {
     if (first < 0) return false;
     enter();
     // An item without a pull-down is only lit, never chosen from here.
-    select(first, open);
-    if (open_) moveInPullDown(1);
+    selectOnLine(first, open);
     return true;
 }
 
@@ -69,22 +68,16 @@ bool MenuMode::enterFrom(int step, bool open) {
     const int index = menuitems::nextSelectable(line_, -1, step > 0 ? 1 : -1);
     if (index < 0) return false;
     enter();
-    select(index, open);
-    if (open_) moveInPullDown(1);
+    selectOnLine(index, open);
     keepOpen_ = open;
     return true;
 }
 
 void MenuMode::toggle() {
-    if (active_) {
+    if (active_)
         end();
-        return;
-    }
-    // Nothing to light: an empty or all-disabled line stays out of the way.
-    const int first = menuitems::nextSelectable(line_, -1, 1);
-    if (first < 0) return;
-    enter();
-    select(first, false);
+    else
+        start(false);  // an empty or all-disabled line stays out of the way
 }
 
 void MenuMode::select(int index, bool open) {
@@ -102,6 +95,11 @@ void MenuMode::select(int index, bool open) {
         pullSelected_ = -1;
         keepOpen_ = true;
     }
+}
+
+void MenuMode::selectOnLine(int index, bool open) {
+    select(index, open);
+    if (open_) moveInPullDown(1);
 }
 
 void MenuMode::selectInPullDown(int index) {
@@ -133,8 +131,7 @@ MenuMode::Result MenuMode::activate(int index) {
     if (!valid(index)) return taken();
     const MenuItemTemplate& item = line_[static_cast<std::size_t>(index)];
     if (!menuitems::opensSubmenu(item)) return choose(item, false);
-    select(index, true);
-    if (open_) moveInPullDown(1);
+    selectOnLine(index, true);
     return taken();
 }
 
@@ -152,8 +149,7 @@ MenuMode::Result MenuMode::across(int step, bool open) {
         return taken(a);
     }
     if (next == selected_ && open_) return taken();
-    select(next, open);
-    if (open_) moveInPullDown(1);
+    selectOnLine(next, open);
     return taken();
 }
 

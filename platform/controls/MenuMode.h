@@ -97,6 +97,8 @@ private:
     void enter();
     void toggle();
     void select(int index, bool open);
+    // select(), and with the pull-down open its next selectable item lit.
+    void selectOnLine(int index, bool open);
     void selectInPullDown(int index);
     void moveInPullDown(int step);
     bool valid(int index) const { return index >= 0 && index < static_cast<int>(line_.size()); }
