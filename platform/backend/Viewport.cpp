@@ -40,8 +40,9 @@ int Viewport::scaleFor(int desktopWidth, int desktopHeight, int areaWidth, int a
     return std::max(1, std::min(positive(areaWidth) / desktopWidth, positive(areaHeight) / desktopHeight));
 }
 
-Viewport Viewport::fit(int desktopWidth, int desktopHeight, int hostWidth, int hostHeight) {
-    const int scale = scaleFor(desktopWidth, desktopHeight, hostWidth, hostHeight);
+Viewport Viewport::fit(int desktopWidth, int desktopHeight, int hostWidth, int hostHeight, int maxScale) {
+    const int scale =
+        std::min(scaleFor(desktopWidth, desktopHeight, hostWidth, hostHeight), std::max(maxScale, 1));
     // In 64 bits: a host may report any size, and the scale times the
     // desktop can then pass what an int holds only in the spare room.
     auto centre = [scale](int host, int desktop) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "platform/Platform.h"
 
@@ -35,9 +36,11 @@ public:
     static int scaleFor(int desktopWidth, int desktopHeight, int areaWidth, int areaHeight);
 
     // The desktop in a host window of the given size: the largest whole
-    // scale that fits, centred. A window too small even for scale 1 shows the
-    // desktop's top-left part (title bars and menus) rather than its middle.
-    static Viewport fit(int desktopWidth, int desktopHeight, int hostWidth, int hostHeight);
+    // scale that fits, up to `maxScale`, centred. A window too small even for
+    // scale 1 shows the desktop's top-left part (title bars and menus) rather
+    // than its middle.
+    static Viewport fit(int desktopWidth, int desktopHeight, int hostWidth, int hostHeight,
+                        int maxScale = std::numeric_limits<int>::max());
 
     int desktopWidth() const { return desktopWidth_; }
     int desktopHeight() const { return desktopHeight_; }

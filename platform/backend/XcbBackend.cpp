@@ -665,20 +665,12 @@ void XcbBackend::handleResize(int width, int height) {
     if (shown_) frame = readBackFrame(old);
     windowWidth_ = std::clamp(width, 1, 32767);
     windowHeight_ = std::clamp(height, 1, 32767);
-    viewport_ = Viewport::fit(desktopSize_.width, desktopSize_.height, windowWidth_, windowHeight_);
     // A window larger than the screen gets the picture no larger than the
     // screen can show, centred: what is put and read back stays bounded by
     // the screen, however large a window the server allows.
-    const int screenScale =
-        Viewport::scaleFor(desktopSize_.width, desktopSize_.height, screenWidth_, screenHeight_);
-    if (viewport_.scale() > screenScale) {
-        auto centre = [screenScale](int host, int desktop) {
-            return std::max(0, (host - desktop * screenScale) / 2);
-        };
-        viewport_ =
-            Viewport(desktopSize_.width, desktopSize_.height, screenScale,
-                     centre(windowWidth_, desktopSize_.width), centre(windowHeight_, desktopSize_.height));
-    }
+    viewport_ = Viewport::fit(
+        desktopSize_.width, desktopSize_.height, windowWidth_, windowHeight_,
+        Viewport::scaleFor(desktopSize_.width, desktopSize_.height, screenWidth_, screenHeight_));
     normaliser_.setViewport(viewport_);
     if (viewport_.scale() != old.scale() && shmSegment_ != 0) {
         destroyShm();

@@ -45,6 +45,16 @@ TEST(ViewportFit, WholeScaleCentredAndTopLeftWhenTooSmall) {
     }
 }
 
+TEST(ViewportFit, AScaleCapKeepsTheDesktopCentredAtTheCap) {
+    const Viewport capped = Viewport::fit(640, 480, 3000, 2000, 2);
+    EXPECT_EQ(capped.scale(), 2) << "4 would fit";
+    EXPECT_EQ(capped.originX(), 860);
+    EXPECT_EQ(capped.originY(), 520);
+    EXPECT_EQ(Viewport::fit(640, 480, 1000, 600, 3), Viewport::fit(640, 480, 1000, 600))
+        << "a cap above the fitting scale changes nothing";
+    EXPECT_EQ(Viewport::fit(640, 480, 3000, 2000, 0).scale(), 1) << "the desktop is always shown";
+}
+
 TEST(ViewportMapping, HostPixelsToDesktopPixelsFlippedAndClamped) {
     struct Case {
         int scale, originX, originY;
