@@ -593,9 +593,7 @@ bool XcbBackend::createShm() {
 
 void XcbBackend::destroyShm() {
     if (shmSegment_ == 0) return;
-    if (shmInFlight_)
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    shmInFlight_ = false;
+    syncShm();  // the server may still be reading the segment
     xcb_shm_detach(connection_, shmSegment_);
     shmdt(shmPixels_);
     shmSegment_ = 0;
