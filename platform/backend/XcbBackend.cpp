@@ -30,9 +30,11 @@ constexpr std::size_t kMaxClipboardBytes = 16u << 20;
 constexpr int kSelectionTimeoutMs = 2000;
 constexpr int kFrameAllowanceWidth = 16;
 constexpr int kFrameAllowanceHeight = 48;
-// Texts larger than this go in INCR chunks of this size (or less, on a
-// server with a smaller request limit).
-constexpr std::size_t kIncrChunkBytes = 256u << 10;
+// What one request carries at most (less on a server with a smaller
+// limit): texts larger than this go in INCR chunks, frames without shared
+// memory in several puts from a small buffer, reused, rather than a second
+// copy of the frame.
+constexpr std::size_t kRequestChunkBytes = 256u << 10;
 // A paste, all its INCR chunks included, ends by then: an owner that
 // trickles its text must not freeze the program.
 constexpr int kPasteDeadlineMs = 5000;
@@ -406,9 +408,6 @@ void writeScaled(const Color* src, int cols, int k, std::uint32_t* dst, std::siz
     for (int s = 1; s < k; ++s) std::memcpy(dst + s * stride, dst, hostCols * 4);
 }
 
-// Requests of the plain path carry at most this much: a small buffer,
-// reused, rather than a second copy of the frame.
-constexpr std::size_t kPutChunkBytes = 256u << 10;
 constexpr std::size_t kShmBytes = 512u << 10;
 
 }  // namespace
@@ -420,8 +419,7 @@ void XcbBackend::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
     const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
     const std::size_t bytesPerRow = hostCols * 4 * static_cast<std::size_t>(k);  // one desktop row, scaled
     const Viewport::HostRect at = viewport_.toHost(r);
-    const std::size_t plainRows = std::max<std::size_t>(
-        1, std::min(kPutChunkBytes, maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0) / bytesPerRow);
+    const std::size_t plainRows = std::max<std::size_t>(1, requestChunkBytes() / bytesPerRow);
     // Platform y counts up from the bottom, both pictures' rows down from the top.
     for (LONG top = r.yTop; top > r.yBottom;) {
         std::size_t rows = static_cast<std::size_t>(top - r.yBottom);
@@ -850,10 +848,10 @@ void XcbBackend::setClipboardText(std::string_view cp850Text) {
     std::free(reply);
 }
 
-std::size_t XcbBackend::selectionChunkBytes() const {
+std::size_t XcbBackend::requestChunkBytes() const {
     // A request over the server's limit closes the connection; 64 bytes
-    // leave room for the ChangeProperty header.
-    return std::min(kIncrChunkBytes, maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0);
+    // leave room for the request's header.
+    return std::min(kRequestChunkBytes, maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0);
 }
 
 void XcbBackend::answerSelectionRequest(const void* event) {
@@ -892,7 +890,7 @@ void XcbBackend::answerSelectionRequest(const void* event) {
                     std::make_shared<const std::string>(cp850ToLatin1(cp850::fromUtf8(*ownedText_)));
             const std::shared_ptr<const std::string>& data = latin1 ? ownedLatin1_ : ownedText_;
             const xcb_atom_t type = latin1 ? static_cast<xcb_atom_t>(XCB_ATOM_STRING) : atoms_[Utf8String];
-            if (data->size() <= selectionChunkBytes()) {
+            if (data->size() <= requestChunkBytes()) {
                 put(type, 8, static_cast<std::uint32_t>(data->size()), data->data());
             } else {
                 // Too large for one request: announced as INCR, then sent in
@@ -930,7 +928,7 @@ void XcbBackend::continueTransfer(std::uint32_t window, std::uint32_t property) 
     for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
         if (it->requestor != window || it->property != property) continue;
         const std::string& data = *it->data;
-        const std::size_t n = std::min(selectionChunkBytes(), data.size() - it->sent);
+        const std::size_t n = std::min(requestChunkBytes(), data.size() - it->sent);
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, property, it->type, 8,
                             static_cast<std::uint32_t>(n), data.data() + it->sent);
         it->sent += n;

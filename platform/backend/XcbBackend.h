@@ -161,8 +161,9 @@ private:
     void continueTransfer(std::uint32_t window, std::uint32_t property);
     void dropTransfersTo(std::uint32_t window);
     void dropIdleTransfers();
-    // The largest piece of text one ChangeProperty may carry on this server.
-    std::size_t selectionChunkBytes() const;
+    // The largest payload one request (a ChangeProperty of text, a PutImage)
+    // may carry on this server.
+    std::size_t requestChunkBytes() const;
     // Waits for an event that `wanted` accepts, setting others aside; null
     // at `deadline`, at most `timeoutMs` from now, or when the connection
     // fails.
