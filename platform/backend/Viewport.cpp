@@ -53,6 +53,19 @@ Viewport Viewport::fit(int desktopWidth, int desktopHeight, int hostWidth, int h
                     centre(hostHeight, desktopHeight));
 }
 
+Viewport::Placement Viewport::place(int desktopWidth, int desktopHeight, const HostRect& usable, int limit) {
+    // Room for a window manager's frame, so that the framed window still fits.
+    constexpr int kFrameWidth = 16;
+    constexpr int kFrameHeight = 48;
+    const int scale = scaleFor(desktopWidth, desktopHeight, std::min(usable.w - kFrameWidth, limit),
+                               std::min(usable.h - kFrameHeight, limit));
+    const int w = positive(desktopWidth) * scale;
+    const int h = positive(desktopHeight) * scale;
+    // The title bar is part of what is centred.
+    return Placement{std::min(limit, usable.x + std::max(0, (usable.w - w) / 2)),
+                     std::min(limit, usable.y + std::max(0, (usable.h - h + kFrameHeight / 2) / 2)), scale};
+}
+
 POINTL Viewport::toDesktop(std::int64_t hostX, std::int64_t hostY) const {
     // Hosts give pointer positions as 32-bit numbers; anything beyond that
     // is clamped before the arithmetic, which then cannot overflow.

@@ -42,6 +42,20 @@ public:
     static Viewport fit(int desktopWidth, int desktopHeight, int hostWidth, int hostHeight,
                         int maxScale = std::numeric_limits<int>::max());
 
+    // Where a host window starts for a desktop of the given size, in the
+    // usable area of a screen (what panels leave): at the largest whole
+    // scale at which the desktop fits with room for what a window manager
+    // puts round it (title bar, borders), centred in the area with that
+    // frame. The area left for the desktop, and the position, stop at
+    // `limit`.
+    struct Placement {
+        int x = 0;
+        int y = 0;
+        int scale = 1;
+    };
+    static Placement place(int desktopWidth, int desktopHeight, const HostRect& usable,
+                           int limit = std::numeric_limits<int>::max());
+
     int desktopWidth() const { return desktopWidth_; }
     int desktopHeight() const { return desktopHeight_; }
     int scale() const { return scale_; }

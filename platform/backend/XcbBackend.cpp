@@ -28,8 +28,6 @@ namespace {
 // No clipboard text worth pasting is larger; a larger one is cut here.
 constexpr std::size_t kMaxClipboardBytes = 16u << 20;
 constexpr int kSelectionTimeoutMs = 2000;
-constexpr int kFrameAllowanceWidth = 16;
-constexpr int kFrameAllowanceHeight = 48;
 // What one request carries at most (less on a server with a smaller
 // limit): texts larger than this go in INCR chunks, frames without shared
 // memory in several puts from a small buffer, reused, rather than a second
@@ -255,16 +253,13 @@ bool XcbBackend::setUp() {
             std::free(reply);
         }
     }
-    // Room for what a window manager puts round the window (title bar,
-    // borders), so that the framed window still fits: the SDL backend's
-    // allowance, the same rule on both.
-    // A screen may be up to 65535 wide, a window no more than 32767.
-    const int scale = Viewport::scaleFor(desktopSize_.width, desktopSize_.height,
-                                         std::min(areaW - kFrameAllowanceWidth, 32767),
-                                         std::min(areaH - kFrameAllowanceHeight, 32767));
-    windowWidth_ = desktopSize_.width * scale;
-    windowHeight_ = desktopSize_.height * scale;
-    viewport_ = Viewport(desktopSize_.width, desktopSize_.height, scale);
+    // A screen may be up to 65535 wide, a window no more than 32767, and
+    // positions are 16-bit.
+    const Viewport::Placement start = Viewport::place(desktopSize_.width, desktopSize_.height,
+                                                      Viewport::HostRect{areaX, areaY, areaW, areaH}, 32767);
+    windowWidth_ = desktopSize_.width * start.scale;
+    windowHeight_ = desktopSize_.height * start.scale;
+    viewport_ = Viewport(desktopSize_.width, desktopSize_.height, start.scale);
     normaliser_.setViewport(viewport_);
     maxRequestBytes_ = static_cast<std::size_t>(xcb_get_maximum_request_length(connection_)) * 4;
     // Frames go through shared memory where the server offers it: a whole
@@ -285,13 +280,8 @@ bool XcbBackend::setUp() {
                                  XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                                  XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
     const std::uint32_t windowValues[] = {pixmap_, events};
-    // Centred in the usable area, the frame's title bar included.
-    // Inside a screen of up to 65535 pixels each way; positions are 16-bit.
-    const int x = std::min(32767, areaX + std::max(0, (areaW - windowWidth_) / 2));
-    const int y =
-        std::min(32767, areaY + std::max(0, (areaH - windowHeight_ + kFrameAllowanceHeight / 2) / 2));
-    xcb_create_window(connection_, depth_, window_, root_, static_cast<std::int16_t>(x),
-                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(windowWidth_),
+    xcb_create_window(connection_, depth_, window_, root_, static_cast<std::int16_t>(start.x),
+                      static_cast<std::int16_t>(start.y), static_cast<std::uint16_t>(windowWidth_),
                       static_cast<std::uint16_t>(windowHeight_), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_,
                       XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, windowValues);
     setProperties();
