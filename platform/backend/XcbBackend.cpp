@@ -439,7 +439,6 @@ void XcbBackend::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
                               XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSegment_,
                               static_cast<std::uint32_t>(shmUsed_));
             shmUsed_ += rows * bytesPerRow;
-            shmInFlight_ = true;
         } else {
             xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_, w, h, x, y, 0, depth_,
                           static_cast<std::uint32_t>(scratch_.size() * 4),
@@ -452,9 +451,8 @@ void XcbBackend::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
 void XcbBackend::syncShm() {
     // Requests are handled in order: once this is answered, every put
     // before it has been read from the segment.
-    if (shmInFlight_)
+    if (shmUsed_ != 0)
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    shmInFlight_ = false;
     shmUsed_ = 0;
 }
 

@@ -196,8 +196,9 @@ private:
     std::uint32_t shmSegment_ = 0;
     std::uint32_t* shmPixels_ = nullptr;
     std::size_t shmBytes_ = 0;
-    std::size_t shmUsed_ = 0;   // bytes of the segment written since the last sync
-    bool shmInFlight_ = false;  // a put from the shared image may not be read yet
+    // Bytes of the segment put since the last sync: the server may not have
+    // read them yet.
+    std::size_t shmUsed_ = 0;
 
     const Surface* desktop_ = nullptr;
     bool shown_ = false;
