@@ -764,7 +764,6 @@ void XcbBackend::handle(xcb_generic_event_t* event, std::vector<InputEvent>& out
             return;
         case XCB_SELECTION_CLEAR:
             if (reinterpret_cast<const xcb_selection_clear_event_t*>(event)->selection == atoms_[Clipboard]) {
-                ownsClipboard_ = false;
                 ownedText_.reset();
                 ownedLatin1_.reset();
             }
@@ -830,10 +829,15 @@ void XcbBackend::setClipboardText(std::string_view cp850Text) {
     ownedLatin1_.reset();
     ownedSince_ = lastTime_;
     xcb_set_selection_owner(connection_, window_, atoms_[Clipboard], lastTime_);
+    if (!serverNamesUsOwner()) ownedText_.reset();
+}
+
+bool XcbBackend::serverNamesUsOwner() {
     const auto cookie = xcb_get_selection_owner(connection_, atoms_[Clipboard]);
     xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection_, cookie, nullptr);
-    ownsClipboard_ = reply != nullptr && reply->owner == window_;
+    const bool ours = reply != nullptr && reply->owner == window_;
     std::free(reply);
+    return ours;
 }
 
 std::size_t XcbBackend::requestChunkBytes() const {
@@ -856,7 +860,7 @@ void XcbBackend::answerSelectionRequest(const void* event) {
     // We never ask ourselves (clipboardText reads our own text directly), so
     // a request naming our window comes from someone else, and answering it
     // would write on our window, or for INCR change what we listen to there.
-    const bool ours = ownsClipboard_ && req->selection == atoms_[Clipboard] && req->owner == window_ &&
+    const bool ours = ownedText_ != nullptr && req->selection == atoms_[Clipboard] && req->owner == window_ &&
                       req->requestor != window_;
     if (ours) {
         auto put = [&](xcb_atom_t type, std::uint8_t format, std::uint32_t count, const void* data) {
@@ -1044,13 +1048,11 @@ XcbBackend::Read XcbBackend::readSelection(std::uint32_t target,
 }
 
 std::string XcbBackend::clipboardText() {
-    if (ownsClipboard_) {
+    if (ownedText_ != nullptr) {
         // Another program may have taken it, its SelectionClear not read yet.
-        const auto cookie = xcb_get_selection_owner(connection_, atoms_[Clipboard]);
-        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection_, cookie, nullptr);
-        ownsClipboard_ = reply != nullptr && reply->owner == window_;
-        std::free(reply);
-        if (ownsClipboard_) return cp850::fromUtf8(*ownedText_);
+        if (serverNamesUsOwner()) return cp850::fromUtf8(*ownedText_);
+        ownedText_.reset();
+        ownedLatin1_.reset();
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPasteDeadlineMs);
     std::string bytes;

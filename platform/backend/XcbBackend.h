@@ -155,6 +155,8 @@ private:
     void fillPixmapBlack();
 
     // Clipboard.
+    // Asks the server whether our window owns CLIPBOARD.
+    bool serverNamesUsOwner();
     void answerSelectionRequest(const void* event);
     void startTransfer(std::uint32_t requestor, std::uint32_t property, std::uint32_t type,
                        std::shared_ptr<const std::string> data);
@@ -214,11 +216,10 @@ private:
     InputNormaliser normaliser_;
     std::deque<xcb_generic_event_t*> setAside_;
 
-    // UTF-8, while we own CLIPBOARD, and its Latin-1 once asked for; shared
-    // with the transfers that send them.
+    // UTF-8, while we own CLIPBOARD (null while we do not), and its Latin-1
+    // once asked for; shared with the transfers that send them.
     std::shared_ptr<const std::string> ownedText_;
     std::shared_ptr<const std::string> ownedLatin1_;
-    bool ownsClipboard_ = false;
     std::uint32_t ownedSince_ = 0;
     std::vector<OutgoingTransfer> transfers_;
 
