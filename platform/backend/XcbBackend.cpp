@@ -27,6 +27,7 @@ namespace {
 
 // No clipboard text worth pasting is larger; a larger one is cut here.
 constexpr std::size_t kMaxClipboardBytes = 16u << 20;
+// Each answer of a clipboard owner (a reply, an INCR chunk) comes by then.
 constexpr int kSelectionTimeoutMs = 2000;
 // What one request carries at most (less on a server with a smaller
 // limit): texts larger than this go in INCR chunks, frames without shared
@@ -946,9 +947,9 @@ void XcbBackend::dropIdleTransfers() {
 }
 
 template <typename Wanted>
-xcb_generic_event_t* XcbBackend::waitFor(Wanted wanted, int timeoutMs,
-                                         std::chrono::steady_clock::time_point deadline) {
-    deadline = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
+xcb_generic_event_t* XcbBackend::waitFor(Wanted wanted, std::chrono::steady_clock::time_point deadline) {
+    deadline =
+        std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(kSelectionTimeoutMs));
     xcb_flush(connection_);
     for (;;) {
         while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
@@ -994,7 +995,7 @@ XcbBackend::Read XcbBackend::readSelection(std::uint32_t target,
                    n->selection == atoms_[Clipboard] && n->target == target &&
                    (n->property == property || n->property == XCB_ATOM_NONE);
         },
-        kSelectionTimeoutMs, deadline);
+        deadline);
     if (e == nullptr) return Read::Failed;
     const bool refused = reinterpret_cast<xcb_selection_notify_event_t*>(e)->property == XCB_ATOM_NONE;
     std::free(e);
@@ -1031,7 +1032,7 @@ XcbBackend::Read XcbBackend::readSelection(std::uint32_t target,
                 return eventType(ev) == XCB_PROPERTY_NOTIFY && p->window == window_ && p->atom == property &&
                        p->state == XCB_PROPERTY_NEW_VALUE;
             },
-            kSelectionTimeoutMs, deadline);
+            deadline);
         if (next == nullptr) return Read::Failed;
         std::free(next);
         const std::size_t had = bytes.size();

@@ -167,11 +167,10 @@ private:
     // may carry on this server.
     std::size_t requestChunkBytes() const;
     // Waits for an event that `wanted` accepts, setting others aside; null
-    // at `deadline`, at most `timeoutMs` from now, or when the connection
-    // fails.
+    // at `deadline` or 2 s from now, whichever is sooner, or when the
+    // connection fails.
     template <typename Wanted>
-    xcb_generic_event_t* waitFor(Wanted wanted, int timeoutMs,
-                                 std::chrono::steady_clock::time_point deadline);
+    xcb_generic_event_t* waitFor(Wanted wanted, std::chrono::steady_clock::time_point deadline);
     enum class Read { Taken, Refused, Failed };
     Read readSelection(std::uint32_t target, std::chrono::steady_clock::time_point deadline,
                        std::string& bytes);
