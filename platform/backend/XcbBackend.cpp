@@ -667,8 +667,9 @@ void XcbBackend::handleResize(int width, int height) {
     xcb_create_pixmap(connection_, depth_, pixmap_, root_, static_cast<std::uint16_t>(windowWidth_),
                       static_cast<std::uint16_t>(windowHeight_));
     fillPixmapBlack();
-    const RECTL whole{0, 0, desktopSize_.width, desktopSize_.height};
     if (frame) {
+        // Already the server's own pixel values.
+        const RECTL whole{0, 0, desktopSize_.width, desktopSize_.height};
         putPixels(*frame, whole, [](Color c) { return c; });
     } else if (shown_ && desktop_ != nullptr) {
         const RECTL whole{0, 0, desktop_->width(), desktop_->height()};
