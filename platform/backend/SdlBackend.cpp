@@ -52,11 +52,6 @@ void installXErrorHandler() {
     xErrorHandlerInstalled = true;
 }
 
-// Room for what a window manager puts round the window (title bar, borders),
-// so that the window it frames still fits the usable area.
-constexpr int kFrameAllowanceWidth = 16;
-constexpr int kFrameAllowanceHeight = 48;
-
 // --- input ---------------------------------------------------------------
 
 std::optional<HostKey> namedKey(SDL_Keycode sym) {
@@ -439,20 +434,14 @@ void SdlBackend::place(int desktopWidth, int desktopHeight) {
     if (display < 0) display = 0;
     SDL_Rect usable{0, 0, desktopWidth, desktopHeight};
     const bool known = SDL_GetDisplayUsableBounds(display, &usable) == 0;
-    const int scale = known ? Viewport::scaleFor(desktopWidth, desktopHeight, usable.w - kFrameAllowanceWidth,
-                                                 usable.h - kFrameAllowanceHeight)
-                            : 1;
-    const int w = desktopWidth * scale;
-    const int h = desktopHeight * scale;
+    const Viewport::Placement start =
+        known ? Viewport::place(desktopWidth, desktopHeight,
+                                Viewport::HostRect{usable.x, usable.y, usable.w, usable.h})
+              : Viewport::Placement{};
     SDL_SetWindowMinimumSize(window_, desktopWidth, desktopHeight);
-    SDL_SetWindowSize(window_, w, h);
-    if (known) {
-        // Centred in the usable area, the frame's title bar included.
-        const int x = usable.x + std::max(0, (usable.w - w) / 2);
-        const int y = usable.y + std::max(0, (usable.h - h + kFrameAllowanceHeight / 2) / 2);
-        SDL_SetWindowPosition(window_, x, y);
-    }
-    viewport_ = Viewport(desktopWidth, desktopHeight, scale);
+    SDL_SetWindowSize(window_, desktopWidth * start.scale, desktopHeight * start.scale);
+    if (known) SDL_SetWindowPosition(window_, start.x, start.y);
+    viewport_ = Viewport(desktopWidth, desktopHeight, start.scale);
     input_.setViewport(viewport_);
 }
 

@@ -40,8 +40,9 @@ int Viewport::scaleFor(int desktopWidth, int desktopHeight, int areaWidth, int a
     return std::max(1, std::min(positive(areaWidth) / desktopWidth, positive(areaHeight) / desktopHeight));
 }
 
-Viewport Viewport::fit(int desktopWidth, int desktopHeight, int hostWidth, int hostHeight) {
-    const int scale = scaleFor(desktopWidth, desktopHeight, hostWidth, hostHeight);
+Viewport Viewport::fit(int desktopWidth, int desktopHeight, int hostWidth, int hostHeight, int maxScale) {
+    const int scale =
+        std::min(scaleFor(desktopWidth, desktopHeight, hostWidth, hostHeight), std::max(maxScale, 1));
     // In 64 bits: a host may report any size, and the scale times the
     // desktop can then pass what an int holds only in the spare room.
     auto centre = [scale](int host, int desktop) {
@@ -50,6 +51,19 @@ Viewport Viewport::fit(int desktopWidth, int desktopHeight, int hostWidth, int h
     };
     return Viewport(desktopWidth, desktopHeight, scale, centre(hostWidth, desktopWidth),
                     centre(hostHeight, desktopHeight));
+}
+
+Viewport::Placement Viewport::place(int desktopWidth, int desktopHeight, const HostRect& usable, int limit) {
+    // Room for a window manager's frame, so that the framed window still fits.
+    constexpr int kFrameWidth = 16;
+    constexpr int kFrameHeight = 48;
+    const int scale = scaleFor(desktopWidth, desktopHeight, std::min(usable.w - kFrameWidth, limit),
+                               std::min(usable.h - kFrameHeight, limit));
+    const int w = positive(desktopWidth) * scale;
+    const int h = positive(desktopHeight) * scale;
+    // The title bar is part of what is centred.
+    return Placement{std::min(limit, usable.x + std::max(0, (usable.w - w) / 2)),
+                     std::min(limit, usable.y + std::max(0, (usable.h - h + kFrameHeight / 2) / 2)), scale};
 }
 
 POINTL Viewport::toDesktop(std::int64_t hostX, std::int64_t hostY) const {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "platform/Platform.h"
 
@@ -35,9 +36,25 @@ public:
     static int scaleFor(int desktopWidth, int desktopHeight, int areaWidth, int areaHeight);
 
     // The desktop in a host window of the given size: the largest whole
-    // scale that fits, centred. A window too small even for scale 1 shows the
-    // desktop's top-left part (title bars and menus) rather than its middle.
-    static Viewport fit(int desktopWidth, int desktopHeight, int hostWidth, int hostHeight);
+    // scale that fits, up to `maxScale`, centred. A window too small even for
+    // scale 1 shows the desktop's top-left part (title bars and menus) rather
+    // than its middle.
+    static Viewport fit(int desktopWidth, int desktopHeight, int hostWidth, int hostHeight,
+                        int maxScale = std::numeric_limits<int>::max());
+
+    // Where a host window starts for a desktop of the given size, in the
+    // usable area of a screen (what panels leave): at the largest whole
+    // scale at which the desktop fits with room for what a window manager
+    // puts round it (title bar, borders), centred in the area with that
+    // frame. The area left for the desktop, and the position, stop at
+    // `limit`.
+    struct Placement {
+        int x = 0;
+        int y = 0;
+        int scale = 1;
+    };
+    static Placement place(int desktopWidth, int desktopHeight, const HostRect& usable,
+                           int limit = std::numeric_limits<int>::max());
 
     int desktopWidth() const { return desktopWidth_; }
     int desktopHeight() const { return desktopHeight_; }

@@ -27,12 +27,13 @@ namespace {
 
 // No clipboard text worth pasting is larger; a larger one is cut here.
 constexpr std::size_t kMaxClipboardBytes = 16u << 20;
+// Each answer of a clipboard owner (a reply, an INCR chunk) comes by then.
 constexpr int kSelectionTimeoutMs = 2000;
-constexpr int kFrameAllowanceWidth = 16;
-constexpr int kFrameAllowanceHeight = 48;
-// Texts larger than this go in INCR chunks of this size (or less, on a
-// server with a smaller request limit).
-constexpr std::size_t kIncrChunkBytes = 256u << 10;
+// What one request carries at most (less on a server with a smaller
+// limit): texts larger than this go in INCR chunks, frames without shared
+// memory in several puts from a small buffer, reused, rather than a second
+// copy of the frame.
+constexpr std::size_t kRequestChunkBytes = 256u << 10;
 // A paste, all its INCR chunks included, ends by then: an owner that
 // trickles its text must not freeze the program.
 constexpr int kPasteDeadlineMs = 5000;
@@ -253,16 +254,13 @@ bool XcbBackend::setUp() {
             std::free(reply);
         }
     }
-    // Room for what a window manager puts round the window (title bar,
-    // borders), so that the framed window still fits: the SDL backend's
-    // allowance, the same rule on both.
-    // A screen may be up to 65535 wide, a window no more than 32767.
-    const int scale = Viewport::scaleFor(desktopSize_.width, desktopSize_.height,
-                                         std::min(areaW - kFrameAllowanceWidth, 32767),
-                                         std::min(areaH - kFrameAllowanceHeight, 32767));
-    windowWidth_ = desktopSize_.width * scale;
-    windowHeight_ = desktopSize_.height * scale;
-    viewport_ = Viewport(desktopSize_.width, desktopSize_.height, scale);
+    // A screen may be up to 65535 wide, a window no more than 32767, and
+    // positions are 16-bit.
+    const Viewport::Placement start = Viewport::place(desktopSize_.width, desktopSize_.height,
+                                                      Viewport::HostRect{areaX, areaY, areaW, areaH}, 32767);
+    windowWidth_ = desktopSize_.width * start.scale;
+    windowHeight_ = desktopSize_.height * start.scale;
+    viewport_ = Viewport(desktopSize_.width, desktopSize_.height, start.scale);
     normaliser_.setViewport(viewport_);
     maxRequestBytes_ = static_cast<std::size_t>(xcb_get_maximum_request_length(connection_)) * 4;
     // Frames go through shared memory where the server offers it: a whole
@@ -283,13 +281,8 @@ bool XcbBackend::setUp() {
                                  XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                                  XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
     const std::uint32_t windowValues[] = {pixmap_, events};
-    // Centred in the usable area, the frame's title bar included.
-    // Inside a screen of up to 65535 pixels each way; positions are 16-bit.
-    const int x = std::min(32767, areaX + std::max(0, (areaW - windowWidth_) / 2));
-    const int y =
-        std::min(32767, areaY + std::max(0, (areaH - windowHeight_ + kFrameAllowanceHeight / 2) / 2));
-    xcb_create_window(connection_, depth_, window_, root_, static_cast<std::int16_t>(x),
-                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(windowWidth_),
+    xcb_create_window(connection_, depth_, window_, root_, static_cast<std::int16_t>(start.x),
+                      static_cast<std::int16_t>(start.y), static_cast<std::uint16_t>(windowWidth_),
                       static_cast<std::uint16_t>(windowHeight_), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_,
                       XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, windowValues);
     setProperties();
@@ -406,9 +399,6 @@ void writeScaled(const Color* src, int cols, int k, std::uint32_t* dst, std::siz
     for (int s = 1; s < k; ++s) std::memcpy(dst + s * stride, dst, hostCols * 4);
 }
 
-// Requests of the plain path carry at most this much: a small buffer,
-// reused, rather than a second copy of the frame.
-constexpr std::size_t kPutChunkBytes = 256u << 10;
 constexpr std::size_t kShmBytes = 512u << 10;
 
 }  // namespace
@@ -420,8 +410,7 @@ void XcbBackend::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
     const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
     const std::size_t bytesPerRow = hostCols * 4 * static_cast<std::size_t>(k);  // one desktop row, scaled
     const Viewport::HostRect at = viewport_.toHost(r);
-    const std::size_t plainRows = std::max<std::size_t>(
-        1, std::min(kPutChunkBytes, maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0) / bytesPerRow);
+    const std::size_t plainRows = std::max<std::size_t>(1, requestChunkBytes() / bytesPerRow);
     // Platform y counts up from the bottom, both pictures' rows down from the top.
     for (LONG top = r.yTop; top > r.yBottom;) {
         std::size_t rows = static_cast<std::size_t>(top - r.yBottom);
@@ -451,7 +440,6 @@ void XcbBackend::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
                               XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSegment_,
                               static_cast<std::uint32_t>(shmUsed_));
             shmUsed_ += rows * bytesPerRow;
-            shmInFlight_ = true;
         } else {
             xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_, w, h, x, y, 0, depth_,
                           static_cast<std::uint32_t>(scratch_.size() * 4),
@@ -464,9 +452,8 @@ void XcbBackend::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
 void XcbBackend::syncShm() {
     // Requests are handled in order: once this is answered, every put
     // before it has been read from the segment.
-    if (shmInFlight_)
+    if (shmUsed_ != 0)
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    shmInFlight_ = false;
     shmUsed_ = 0;
 }
 
@@ -593,9 +580,7 @@ bool XcbBackend::createShm() {
 
 void XcbBackend::destroyShm() {
     if (shmSegment_ == 0) return;
-    if (shmInFlight_)
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    shmInFlight_ = false;
+    syncShm();  // the server may still be reading the segment
     xcb_shm_detach(connection_, shmSegment_);
     shmdt(shmPixels_);
     shmSegment_ = 0;
@@ -665,20 +650,12 @@ void XcbBackend::handleResize(int width, int height) {
     if (shown_) frame = readBackFrame(old);
     windowWidth_ = std::clamp(width, 1, 32767);
     windowHeight_ = std::clamp(height, 1, 32767);
-    viewport_ = Viewport::fit(desktopSize_.width, desktopSize_.height, windowWidth_, windowHeight_);
     // A window larger than the screen gets the picture no larger than the
     // screen can show, centred: what is put and read back stays bounded by
     // the screen, however large a window the server allows.
-    const int screenScale =
-        Viewport::scaleFor(desktopSize_.width, desktopSize_.height, screenWidth_, screenHeight_);
-    if (viewport_.scale() > screenScale) {
-        auto centre = [screenScale](int host, int desktop) {
-            return std::max(0, (host - desktop * screenScale) / 2);
-        };
-        viewport_ =
-            Viewport(desktopSize_.width, desktopSize_.height, screenScale,
-                     centre(windowWidth_, desktopSize_.width), centre(windowHeight_, desktopSize_.height));
-    }
+    viewport_ = Viewport::fit(
+        desktopSize_.width, desktopSize_.height, windowWidth_, windowHeight_,
+        Viewport::scaleFor(desktopSize_.width, desktopSize_.height, screenWidth_, screenHeight_));
     normaliser_.setViewport(viewport_);
     if (viewport_.scale() != old.scale() && shmSegment_ != 0) {
         destroyShm();
@@ -690,8 +667,9 @@ void XcbBackend::handleResize(int width, int height) {
     xcb_create_pixmap(connection_, depth_, pixmap_, root_, static_cast<std::uint16_t>(windowWidth_),
                       static_cast<std::uint16_t>(windowHeight_));
     fillPixmapBlack();
-    const RECTL whole{0, 0, desktopSize_.width, desktopSize_.height};
     if (frame) {
+        // Already the server's own pixel values.
+        const RECTL whole{0, 0, desktopSize_.width, desktopSize_.height};
         putPixels(*frame, whole, [](Color c) { return c; });
     } else if (shown_ && desktop_ != nullptr) {
         const RECTL whole{0, 0, desktop_->width(), desktop_->height()};
@@ -788,7 +766,6 @@ void XcbBackend::handle(xcb_generic_event_t* event, std::vector<InputEvent>& out
             return;
         case XCB_SELECTION_CLEAR:
             if (reinterpret_cast<const xcb_selection_clear_event_t*>(event)->selection == atoms_[Clipboard]) {
-                ownsClipboard_ = false;
                 ownedText_.reset();
                 ownedLatin1_.reset();
             }
@@ -854,16 +831,21 @@ void XcbBackend::setClipboardText(std::string_view cp850Text) {
     ownedLatin1_.reset();
     ownedSince_ = lastTime_;
     xcb_set_selection_owner(connection_, window_, atoms_[Clipboard], lastTime_);
-    const auto cookie = xcb_get_selection_owner(connection_, atoms_[Clipboard]);
-    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection_, cookie, nullptr);
-    ownsClipboard_ = reply != nullptr && reply->owner == window_;
-    std::free(reply);
+    if (!serverNamesUsOwner()) ownedText_.reset();
 }
 
-std::size_t XcbBackend::selectionChunkBytes() const {
+bool XcbBackend::serverNamesUsOwner() {
+    const auto cookie = xcb_get_selection_owner(connection_, atoms_[Clipboard]);
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection_, cookie, nullptr);
+    const bool ours = reply != nullptr && reply->owner == window_;
+    std::free(reply);
+    return ours;
+}
+
+std::size_t XcbBackend::requestChunkBytes() const {
     // A request over the server's limit closes the connection; 64 bytes
-    // leave room for the ChangeProperty header.
-    return std::min(kIncrChunkBytes, maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0);
+    // leave room for the request's header.
+    return std::min(kRequestChunkBytes, maxRequestBytes_ > 64 ? maxRequestBytes_ - 64 : 0);
 }
 
 void XcbBackend::answerSelectionRequest(const void* event) {
@@ -880,7 +862,7 @@ void XcbBackend::answerSelectionRequest(const void* event) {
     // We never ask ourselves (clipboardText reads our own text directly), so
     // a request naming our window comes from someone else, and answering it
     // would write on our window, or for INCR change what we listen to there.
-    const bool ours = ownsClipboard_ && req->selection == atoms_[Clipboard] && req->owner == window_ &&
+    const bool ours = ownedText_ != nullptr && req->selection == atoms_[Clipboard] && req->owner == window_ &&
                       req->requestor != window_;
     if (ours) {
         auto put = [&](xcb_atom_t type, std::uint8_t format, std::uint32_t count, const void* data) {
@@ -902,7 +884,7 @@ void XcbBackend::answerSelectionRequest(const void* event) {
                     std::make_shared<const std::string>(cp850ToLatin1(cp850::fromUtf8(*ownedText_)));
             const std::shared_ptr<const std::string>& data = latin1 ? ownedLatin1_ : ownedText_;
             const xcb_atom_t type = latin1 ? static_cast<xcb_atom_t>(XCB_ATOM_STRING) : atoms_[Utf8String];
-            if (data->size() <= selectionChunkBytes()) {
+            if (data->size() <= requestChunkBytes()) {
                 put(type, 8, static_cast<std::uint32_t>(data->size()), data->data());
             } else {
                 // Too large for one request: announced as INCR, then sent in
@@ -940,7 +922,7 @@ void XcbBackend::continueTransfer(std::uint32_t window, std::uint32_t property) 
     for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
         if (it->requestor != window || it->property != property) continue;
         const std::string& data = *it->data;
-        const std::size_t n = std::min(selectionChunkBytes(), data.size() - it->sent);
+        const std::size_t n = std::min(requestChunkBytes(), data.size() - it->sent);
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, property, it->type, 8,
                             static_cast<std::uint32_t>(n), data.data() + it->sent);
         it->sent += n;
@@ -966,9 +948,9 @@ void XcbBackend::dropIdleTransfers() {
 }
 
 template <typename Wanted>
-xcb_generic_event_t* XcbBackend::waitFor(Wanted wanted, int timeoutMs,
-                                         std::chrono::steady_clock::time_point deadline) {
-    deadline = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
+xcb_generic_event_t* XcbBackend::waitFor(Wanted wanted, std::chrono::steady_clock::time_point deadline) {
+    deadline =
+        std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(kSelectionTimeoutMs));
     xcb_flush(connection_);
     for (;;) {
         while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
@@ -1014,7 +996,7 @@ XcbBackend::Read XcbBackend::readSelection(std::uint32_t target,
                    n->selection == atoms_[Clipboard] && n->target == target &&
                    (n->property == property || n->property == XCB_ATOM_NONE);
         },
-        kSelectionTimeoutMs, deadline);
+        deadline);
     if (e == nullptr) return Read::Failed;
     const bool refused = reinterpret_cast<xcb_selection_notify_event_t*>(e)->property == XCB_ATOM_NONE;
     std::free(e);
@@ -1051,7 +1033,7 @@ XcbBackend::Read XcbBackend::readSelection(std::uint32_t target,
                 return eventType(ev) == XCB_PROPERTY_NOTIFY && p->window == window_ && p->atom == property &&
                        p->state == XCB_PROPERTY_NEW_VALUE;
             },
-            kSelectionTimeoutMs, deadline);
+            deadline);
         if (next == nullptr) return Read::Failed;
         std::free(next);
         const std::size_t had = bytes.size();
@@ -1068,13 +1050,11 @@ XcbBackend::Read XcbBackend::readSelection(std::uint32_t target,
 }
 
 std::string XcbBackend::clipboardText() {
-    if (ownsClipboard_) {
+    if (ownedText_ != nullptr) {
         // Another program may have taken it, its SelectionClear not read yet.
-        const auto cookie = xcb_get_selection_owner(connection_, atoms_[Clipboard]);
-        xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection_, cookie, nullptr);
-        ownsClipboard_ = reply != nullptr && reply->owner == window_;
-        std::free(reply);
-        if (ownsClipboard_) return cp850::fromUtf8(*ownedText_);
+        if (serverNamesUsOwner()) return cp850::fromUtf8(*ownedText_);
+        ownedText_.reset();
+        ownedLatin1_.reset();
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPasteDeadlineMs);
     std::string bytes;

@@ -155,20 +155,22 @@ private:
     void fillPixmapBlack();
 
     // Clipboard.
+    // Asks the server whether our window owns CLIPBOARD.
+    bool serverNamesUsOwner();
     void answerSelectionRequest(const void* event);
     void startTransfer(std::uint32_t requestor, std::uint32_t property, std::uint32_t type,
                        std::shared_ptr<const std::string> data);
     void continueTransfer(std::uint32_t window, std::uint32_t property);
     void dropTransfersTo(std::uint32_t window);
     void dropIdleTransfers();
-    // The largest piece of text one ChangeProperty may carry on this server.
-    std::size_t selectionChunkBytes() const;
+    // The largest payload one request (a ChangeProperty of text, a PutImage)
+    // may carry on this server.
+    std::size_t requestChunkBytes() const;
     // Waits for an event that `wanted` accepts, setting others aside; null
-    // at `deadline`, at most `timeoutMs` from now, or when the connection
-    // fails.
+    // at `deadline` or 2 s from now, whichever is sooner, or when the
+    // connection fails.
     template <typename Wanted>
-    xcb_generic_event_t* waitFor(Wanted wanted, int timeoutMs,
-                                 std::chrono::steady_clock::time_point deadline);
+    xcb_generic_event_t* waitFor(Wanted wanted, std::chrono::steady_clock::time_point deadline);
     enum class Read { Taken, Refused, Failed };
     Read readSelection(std::uint32_t target, std::chrono::steady_clock::time_point deadline,
                        std::string& bytes);
@@ -195,8 +197,9 @@ private:
     std::uint32_t shmSegment_ = 0;
     std::uint32_t* shmPixels_ = nullptr;
     std::size_t shmBytes_ = 0;
-    std::size_t shmUsed_ = 0;   // bytes of the segment written since the last sync
-    bool shmInFlight_ = false;  // a put from the shared image may not be read yet
+    // Bytes of the segment put since the last sync: the server may not have
+    // read them yet.
+    std::size_t shmUsed_ = 0;
 
     const Surface* desktop_ = nullptr;
     bool shown_ = false;
@@ -212,11 +215,10 @@ private:
     InputNormaliser normaliser_;
     std::deque<xcb_generic_event_t*> setAside_;
 
-    // UTF-8, while we own CLIPBOARD, and its Latin-1 once asked for; shared
-    // with the transfers that send them.
+    // UTF-8, while we own CLIPBOARD (null while we do not), and its Latin-1
+    // once asked for; shared with the transfers that send them.
     std::shared_ptr<const std::string> ownedText_;
     std::shared_ptr<const std::string> ownedLatin1_;
-    bool ownsClipboard_ = false;
     std::uint32_t ownedSince_ = 0;
     std::vector<OutgoingTransfer> transfers_;
 

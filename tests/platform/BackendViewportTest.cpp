@@ -45,6 +45,40 @@ TEST(ViewportFit, WholeScaleCentredAndTopLeftWhenTooSmall) {
     }
 }
 
+TEST(ViewportFit, AScaleCapKeepsTheDesktopCentredAtTheCap) {
+    const Viewport capped = Viewport::fit(640, 480, 3000, 2000, 2);
+    EXPECT_EQ(capped.scale(), 2) << "4 would fit";
+    EXPECT_EQ(capped.originX(), 860);
+    EXPECT_EQ(capped.originY(), 520);
+    EXPECT_EQ(Viewport::fit(640, 480, 1000, 600, 3), Viewport::fit(640, 480, 1000, 600))
+        << "a cap above the fitting scale changes nothing";
+    EXPECT_EQ(Viewport::fit(640, 480, 3000, 2000, 0).scale(), 1) << "the desktop is always shown";
+}
+
+TEST(ViewportPlace, StartsAtTheLargestScaleThatLeavesRoomForTheFrameCentred) {
+    struct Case {
+        Viewport::HostRect usable;
+        int limit;
+        int x, y, scale;
+    };
+    constexpr int kNone = INT_MAX;
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, kNone, 320, 72, 2},
+        {{0, 0, 1920, 1000}, kNone, 640, 272, 1},  // 2 would leave no room for the title bar
+        {{100, 30, 1920, 1080}, kNone, 420, 102, 2},
+        {{0, 0, 500, 300}, kNone, 0, 0, 1},  // too small: at the area's corner
+        {{0, 0, 65535, 65535}, 32767, 16447, 20539, 51},
+        {{40000, 0, 1000, 600}, 32767, 32767, 72, 1},
+    };
+    for (const Case& c : cases) {
+        const Viewport::Placement p = Viewport::place(640, 480, c.usable, c.limit);
+        EXPECT_EQ(p.scale, c.scale) << c.usable.x << "," << c.usable.y << " " << c.usable.w << "x"
+                                    << c.usable.h;
+        EXPECT_EQ(p.x, c.x) << c.usable.x << "," << c.usable.y << " " << c.usable.w << "x" << c.usable.h;
+        EXPECT_EQ(p.y, c.y) << c.usable.x << "," << c.usable.y << " " << c.usable.w << "x" << c.usable.h;
+    }
+}
+
 TEST(ViewportMapping, HostPixelsToDesktopPixelsFlippedAndClamped) {
     struct Case {
         int scale, originX, originY;

@@ -268,6 +268,28 @@ TEST_F(XcbBackendTest, AResizedWindowShowsTheLastFrameWholeCentredAtTheScaleThat
     EXPECT_EQ(moves.back().y, 479 - 7);
 }
 
+TEST_F(XcbBackendTest, ASmallDesktopShrunkToItsOwnSizeIsPutWhole) {
+    // 100 × 100 starts at scale 11; its last frame, put in pixels, fills the
+    // shared segment, which a resize to scale 1 makes much smaller.
+    backend_.reset();
+    backend_ = XcbBackend::create({100, 100});
+    ASSERT_NE(backend_, nullptr);
+    xcb_ = static_cast<XcbBackend*>(backend_.get());
+    Surface small(100, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) small.setPixel(x, y, static_cast<platform::Color>(x << 8 | y));
+    const RECTL whole{0, 0, 100, 100};
+    backend_->present(small, std::span<const RECTL>(&whole, 1));
+    pumpFor(50ms);
+    ASSERT_EQ(xcb_->viewport().scale(), 11);
+    const std::uint32_t size[] = {100, 100};
+    xcb_configure_window(test_, xcb_->window(), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    pumpFor(100ms);
+    EXPECT_EQ(xcb_->viewport().scale(), 1);
+    EXPECT_EQ(windowPixel(0, 0), small.pixel(0, 99));
+    EXPECT_EQ(windowPixel(99, 99), small.pixel(99, 0));
+}
+
 TEST_F(XcbBackendTest, DeleteWindowFromTheWindowManagerQuitsOnce) {
     showFirstFrame();
     xcb_client_message_event_t m{};
