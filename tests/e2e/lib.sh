@@ -82,8 +82,9 @@ fail() {
 # by side never meet on one. The flags are those of the C++ programs'
 # XvfbServer (tests/support): a black root, no reset when the last client
 # leaves, the server's built-in fonts only.
+# shellcheck disable=SC2120  # the size is optional
 start_xvfb() {
-  local size=${1:-1024x768} n= _
+  local size=${1:-1024x768} n='' _
   rm -f "$work/display"
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -br -noreset -fp built-ins \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
