@@ -54,8 +54,8 @@ stop_at_exit() {
   servers+=("$1")
 }
 
-# end_process PID: ends a process started by stop_at_exit's caller now, by
-# its id, reaps it, and leaves it out of what is ended at exit.
+# end_process PID: ends now, by its id, a process handed to stop_at_exit,
+# reaps it, and drops it from what is ended at exit.
 end_process() {
   if kill "$1" 2>/dev/null; then wait "$1" 2>/dev/null || true; fi
   local kept=() p
