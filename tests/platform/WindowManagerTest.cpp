@@ -12,13 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "tests/support/XvfbServer.h"
 
 namespace {
 
-bool haveOpenbox() {
-    return std::system("command -v openbox >/dev/null 2>&1") == 0;
+bool haveTool(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // The window the root names in _NET_SUPPORTING_WM_CHECK, or none.
@@ -49,9 +50,9 @@ bool running(pid_t pid) {
 }
 
 TEST(WindowManager, ManagesTheScreenOnceStartedAndIsGoneOnceEnded) {
-    if (!haveOpenbox()) GTEST_SKIP() << "openbox is not installed";
+    if (!haveTool("Xvfb") || !haveTool("openbox")) GTEST_SKIP() << "Xvfb or openbox is not installed";
     auto server = testsupport::XvfbServer::start(640, 480);
-    if (!server) GTEST_SKIP() << "no Xvfb could be started";
+    ASSERT_TRUE(server) << "Xvfb did not start";
 
     for (int round = 0; round < 2; ++round) {
         pid_t pid = -1;

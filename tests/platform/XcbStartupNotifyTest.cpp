@@ -73,8 +73,9 @@ struct Chunk {
 class StartupNotifySending : public testing::Test {
 protected:
     void SetUp() override {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
         server_ = testsupport::XvfbServer::start(320, 240);
-        if (!server_) GTEST_SKIP() << "no Xvfb could be started";
+        ASSERT_TRUE(server_) << "Xvfb did not start";
         sender_.reset(xcb_connect(server_->display().c_str(), nullptr));
         receiver_.reset(xcb_connect(server_->display().c_str(), nullptr));
         ASSERT_FALSE(xcb_connection_has_error(sender_.get()));
