@@ -144,7 +144,9 @@ TEST_F(StartupNotifySending, CutsTheTextIntoTwentyByteMessagesEndedByANul) {
         {R"(remove: ID="abcdef")", {{begin, padded(R"(remove: ID="abcdef")")}}},
         // 20 bytes: the nul alone in a second message.
         {R"(remove: ID="abcdefg")", {{begin, R"(remove: ID="abcdefg")"}, {info, padded("")}}},
-        {R"(remove: ID="launch-42 "x"")", {{begin, R"(remove: ID="launch-4)"}, {info, padded(R"(2 "x"")")}}},
+        // Escapes travel as they are, whichever message they fall in.
+        {R"(remove: ID="launch-42 \"x\"")",
+         {{begin, R"(remove: ID="launch-4)"}, {info, padded(R"(2 \"x\"")")}}},
     };
     for (const SendCase& c : cases) {
         ASSERT_TRUE(sendStartupMessage(sender_.get(), root_, c.message)) << c.message;
