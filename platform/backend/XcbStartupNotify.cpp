@@ -10,8 +10,11 @@ namespace {
 
 constexpr std::size_t kChunk = 20;  // the data of one format-8 client message
 
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    const auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+xcb_intern_atom_cookie_t askAtom(xcb_connection_t* connection, const char* name) {
+    return xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+}
+
+xcb_atom_t atomOf(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
@@ -34,15 +37,11 @@ std::string startupRemoveMessage(std::string_view id) {
 
 bool sendStartupMessage(xcb_connection_t* connection, xcb_window_t root, std::string_view message) {
     if (message.empty() || xcb_connection_has_error(connection)) return false;
-    // Both asked before either answer is waited for.
-    const char* const beginName = "_NET_STARTUP_INFO_BEGIN";
-    const char* const infoName = "_NET_STARTUP_INFO";
-    const auto beginCookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(beginName)), beginName);
-    const xcb_atom_t info = internAtom(connection, infoName);
-    xcb_intern_atom_reply_t* beginReply = xcb_intern_atom_reply(connection, beginCookie, nullptr);
-    const xcb_atom_t begin = beginReply ? beginReply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(beginReply);
+    // Both asked before either answer is waited for: one round trip.
+    const auto beginCookie = askAtom(connection, "_NET_STARTUP_INFO_BEGIN");
+    const auto infoCookie = askAtom(connection, "_NET_STARTUP_INFO");
+    const xcb_atom_t begin = atomOf(connection, beginCookie);
+    const xcb_atom_t info = atomOf(connection, infoCookie);
     if (begin == XCB_ATOM_NONE || info == XCB_ATOM_NONE) return false;
 
     // An unmapped input-only window of the message's own, off the screen.
@@ -62,7 +61,8 @@ bool sendStartupMessage(xcb_connection_t* connection, xcb_window_t root, std::st
         event.type = (offset == 0) ? begin : info;
         const std::size_t n = std::min(kChunk, message.size() > offset ? message.size() - offset : 0);
         std::memcpy(event.data.data8, message.data() + offset, n);
-        // Sent as 32 bytes: the event structure is exactly one X event.
+        // xcb_send_event takes the 32 bytes of one X event from this structure.
+        static_assert(sizeof event == 32);
         xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE,
                        reinterpret_cast<const char*>(&event));
     }
