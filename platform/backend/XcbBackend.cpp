@@ -1039,7 +1039,9 @@ XcbBackend::Read XcbBackend::readSelection(std::uint32_t target,
         const std::size_t had = bytes.size();
         std::string chunk;
         if (!take(type, chunk)) return Read::Failed;
-        if (chunk.empty()) return Read::Taken;
+        // The last chunk is an empty value of the text's type; a property
+        // that is gone (type None) was taken away by an owner that gave up.
+        if (chunk.empty()) return type == XCB_ATOM_NONE ? Read::Failed : Read::Taken;
         bytes += chunk;
         // Enough: the owner gives up on the rest by itself.
         if (bytes.size() >= kMaxClipboardBytes || bytes.size() == had) {

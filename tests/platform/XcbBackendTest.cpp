@@ -104,6 +104,10 @@ std::vector<std::string> describe(const std::vector<InputEvent>& events) {
     return out;
 }
 
+struct ClipboardAtoms {
+    xcb_atom_t clipboard, utf8, incr;
+};
+
 class XcbBackendTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -184,6 +188,8 @@ protected:
         std::free(reply);
         return value;
     }
+
+    ClipboardAtoms atoms() { return {atom("CLIPBOARD"), atom("UTF8_STRING"), atom("INCR")}; }
 
     void fakeKey(std::uint8_t keycode, bool down) {
         xcb_test_fake_input(test_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
@@ -626,6 +632,72 @@ TEST_F(XcbClipboardTest, AnOwnerThatTricklesItsTextPastesNothingAtTheDeadline) {
     EXPECT_EQ(backend_->clipboardText(), "") << "never a text cut short";
     EXPECT_FALSE(ended) << "the paste waited for the whole text";
     EXPECT_EQ(xcb_->eventsSetAside(), 0u) << "the chunks' own events are not kept";
+}
+
+// Plays an INCR owner that sends `chunks` one by one as the requestor
+// deletes the property; after the last, `end` decides what the owner does.
+class IncrOwner {
+public:
+    enum class End { EmptyChunk, ChunkThenDelete };
+    IncrOwner(ClipboardAtoms atoms, const std::string& display, std::vector<std::string> chunks, End end)
+        : atoms_(atoms),
+          chunks_(std::move(chunks)),
+          end_(end),
+          owner_(display, atoms.clipboard,
+                 [this](xcb_connection_t* c, const xcb_generic_event_t* e) { on(c, e); }) {}
+
+private:
+    void on(xcb_connection_t* c, const xcb_generic_event_t* e) {
+        if (const auto* r = asSelectionRequest(e)) {
+            requestor_ = r->requestor;
+            into_ = r->property;
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c, requestor_, XCB_CW_EVENT_MASK, &mask);
+            const std::uint32_t size = 3;
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, into_, atoms_.incr, 32, 1, &size);
+            FakeOwner::notify(c, *r, r->selection, r->target, into_);
+            return;
+        }
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+        if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY || p->window != requestor_ || p->atom != into_ ||
+            p->state != XCB_PROPERTY_DELETE || next_ > chunks_.size())
+            return;
+        if (next_ < chunks_.size()) {
+            put(c, chunks_[next_]);
+        } else if (end_ == End::EmptyChunk) {
+            put(c, "");
+        } else {
+            // A chunk announced, then taken away before it can be read: the
+            // owner gave up in the middle.
+            put(c, "3");
+            xcb_delete_property(c, requestor_, into_);
+        }
+        ++next_;
+        xcb_flush(c);
+    }
+    void put(xcb_connection_t* c, const std::string& chunk) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, into_, atoms_.utf8, 8,
+                            static_cast<std::uint32_t>(chunk.size()), chunk.data());
+    }
+
+    ClipboardAtoms atoms_;
+    std::vector<std::string> chunks_;
+    End end_;
+    xcb_window_t requestor_ = 0;
+    xcb_atom_t into_ = 0;
+    std::size_t next_ = 0;
+    FakeOwner owner_;  // last: its thread calls on() until it is destroyed
+};
+
+TEST_F(XcbClipboardTest, AnIncrTransferPastesOnlyWhenItEndsWithTheEmptyChunk) {
+    {
+        IncrOwner owner(atoms(), server_.display(), {"1", "2"}, IncrOwner::End::EmptyChunk);
+        EXPECT_EQ(backend_->clipboardText(), "12");
+    }
+    {
+        IncrOwner owner(atoms(), server_.display(), {"1", "2"}, IncrOwner::End::ChunkThenDelete);
+        EXPECT_EQ(backend_->clipboardText(), "") << "a transfer cut short pastes nothing";
+    }
 }
 
 TEST_F(XcbClipboardTest, OnlyTheAnswerToItsOwnRequestIsTaken) {
