@@ -986,13 +986,30 @@ XcbBackend::Read XcbBackend::readSelection(std::uint32_t target,
     const xcb_atom_t property = atoms_[Transfer];
     // Whatever an earlier, abandoned transfer left there would look like an answer.
     xcb_delete_property(connection_, window_, property);
-    xcb_convert_selection(connection_, window_, atoms_[Clipboard], target, property, lastTime_);
+    // Each request carries a server time of its own, which the answer
+    // repeats: an owner's late answer to an earlier request for the same
+    // target differs from this one's in nothing else. An empty append makes
+    // the server stamp a PropertyNotify with its time now.
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, property, atoms_[Utf8String], 8, 0,
+                        nullptr);
+    xcb_generic_event_t* stamp = waitFor(
+        [&](xcb_generic_event_t* ev) {
+            const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+            return ev->response_type == XCB_PROPERTY_NOTIFY && p->window == window_ && p->atom == property &&
+                   p->state == XCB_PROPERTY_NEW_VALUE;
+        },
+        deadline);
+    if (stamp == nullptr) return Read::Failed;
+    const xcb_timestamp_t time = reinterpret_cast<xcb_property_notify_event_t*>(stamp)->time;
+    std::free(stamp);
+    lastTime_ = time;
+    xcb_convert_selection(connection_, window_, atoms_[Clipboard], target, property, time);
     // Only the answer to this request: a late one to an earlier request
-    // (another target, or put elsewhere) would be read as this one.
+    // (another time or target, or put elsewhere) would be read as this one.
     xcb_generic_event_t* e = waitFor(
         [&](xcb_generic_event_t* ev) {
             const auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(ev);
-            return eventType(ev) == XCB_SELECTION_NOTIFY && n->requestor == window_ &&
+            return eventType(ev) == XCB_SELECTION_NOTIFY && n->requestor == window_ && n->time == time &&
                    n->selection == atoms_[Clipboard] && n->target == target &&
                    (n->property == property || n->property == XCB_ATOM_NONE);
         },

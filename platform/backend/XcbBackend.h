@@ -36,7 +36,10 @@
 //    its requestor's window is destroyed or it has taken no chunk for 10 s.
 //    A request that names the program's own window as requestor is refused.
 //    Reading asks the owner for UTF8_STRING, then, only if that is refused,
-//    STRING, accepting INCR; each answer must come within 2 s and the whole
+//    STRING, accepting INCR; each request carries a fresh server time and
+//    only the answer that repeats it is taken (never a late answer to an
+//    earlier paste); an INCR transfer must end with its empty chunk (one
+//    cut short pastes nothing); each answer must come within 2 s and the whole
 //    paste within 5 s, else nothing is pasted (never a cut text, except at
 //    the 16 MB that are taken at most).
 #pragma once

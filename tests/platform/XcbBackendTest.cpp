@@ -731,6 +731,30 @@ TEST_F(XcbClipboardTest, OnlyTheAnswerToItsOwnRequestIsTaken) {
     }
 }
 
+TEST_F(XcbClipboardTest, ALateAnswerToAnEarlierPasteIsNotTaken) {
+    // The first paste is given up unanswered; during the second the owner
+    // answers the first request (same selection, target and property: only
+    // its time tells it apart), then the second.
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    std::vector<xcb_selection_request_event_t> requests;
+    FakeOwner owner(
+        server_.display(), atom("CLIPBOARD"), [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
+            const auto* r = asSelectionRequest(e);
+            if (r == nullptr) return;
+            requests.push_back(*r);
+            if (requests.size() < 2) return;
+            const xcb_selection_request_event_t& first = requests.front();
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, first.requestor, first.property, utf8, 8, 4,
+                                "late");
+            FakeOwner::notify(c, first, first.selection, first.target, first.property);
+            std::this_thread::sleep_for(200ms);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, utf8, 8, 5, "right");
+            FakeOwner::notify(c, *r, r->selection, r->target, r->property);
+        });
+    EXPECT_EQ(backend_->clipboardText(), "");
+    EXPECT_EQ(backend_->clipboardText(), "right");
+}
+
 TEST_F(XcbClipboardTest, AnOwnerThatDoesNotAnswerInTimeIsNotAskedAgain) {
     std::vector<xcb_atom_t> asked;
     std::mutex askedLock;
