@@ -975,8 +975,11 @@ xcb_generic_event_t* XcbBackend::waitFor(Wanted wanted, std::chrono::steady_cloc
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
                 .count();
         if (left <= 0) return nullptr;
-        pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(left));
+        // SIGINT and SIGTERM end the wait, left pending for pollEvents to
+        // turn into the Quit: the program ends at once, whatever the owner does.
+        pollfd fds[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {signalFd_, POLLIN, 0}};
+        poll(fds, signalFd_ >= 0 ? 2 : 1, static_cast<int>(left));
+        if (fds[1].revents & POLLIN) return nullptr;
     }
 }
 

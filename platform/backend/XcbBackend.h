@@ -25,7 +25,8 @@
 //    compose table only at the first dead key.
 //  * Waiting. waitEvents blocks in poll() on the connection (and on a
 //    signalfd for SIGINT and SIGTERM) with no time-out, after closing the
-//    sound device. Clipboard requests are answered while it waits.
+//    sound device. Clipboard requests are answered while it waits. A paste
+//    waits for its owner in the same way, and a signal ends that wait too.
 //  * Quit. WM_DELETE_WINDOW, the window destroyed from outside, the
 //    connection lost, SIGINT or SIGTERM: one Quit event. Nothing is written
 //    on stderr (XCB reports errors as events, which are dropped).
@@ -170,8 +171,8 @@ private:
     // may carry on this server.
     std::size_t requestChunkBytes() const;
     // Waits for an event that `wanted` accepts, setting others aside; null
-    // at `deadline` or 2 s from now, whichever is sooner, or when the
-    // connection fails.
+    // at `deadline` or 2 s from now, whichever is sooner, when the
+    // connection fails, or as soon as SIGINT or SIGTERM is pending.
     template <typename Wanted>
     xcb_generic_event_t* waitFor(Wanted wanted, std::chrono::steady_clock::time_point deadline);
     enum class Read { Taken, Refused, Failed };

@@ -635,14 +635,17 @@ TEST_F(XcbClipboardTest, AnOwnerThatTricklesItsTextPastesNothingAtTheDeadline) {
 }
 
 // Plays an INCR owner that sends `chunks` one by one as the requestor
-// deletes the property; after the last, `end` decides what the owner does.
+// deletes the property, each `delay` after the delete; after the last,
+// `end` decides what the owner does.
 class IncrOwner {
 public:
     enum class End { EmptyChunk, ChunkThenDelete };
-    IncrOwner(ClipboardAtoms atoms, const std::string& display, std::vector<std::string> chunks, End end)
+    IncrOwner(ClipboardAtoms atoms, const std::string& display, std::vector<std::string> chunks, End end,
+              std::chrono::milliseconds delay = 0ms)
         : atoms_(atoms),
           chunks_(std::move(chunks)),
           end_(end),
+          delay_(delay),
           owner_(display, atoms.clipboard,
                  [this](xcb_connection_t* c, const xcb_generic_event_t* e) { on(c, e); }) {}
 
@@ -662,6 +665,7 @@ private:
         if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY || p->window != requestor_ || p->atom != into_ ||
             p->state != XCB_PROPERTY_DELETE || next_ > chunks_.size())
             return;
+        std::this_thread::sleep_for(delay_);
         if (next_ < chunks_.size()) {
             put(c, chunks_[next_]);
         } else if (end_ == End::EmptyChunk) {
@@ -683,6 +687,7 @@ private:
     ClipboardAtoms atoms_;
     std::vector<std::string> chunks_;
     End end_;
+    std::chrono::milliseconds delay_;
     xcb_window_t requestor_ = 0;
     xcb_atom_t into_ = 0;
     std::size_t next_ = 0;
@@ -753,6 +758,50 @@ TEST_F(XcbClipboardTest, ALateAnswerToAnEarlierPasteIsNotTaken) {
         });
     EXPECT_EQ(backend_->clipboardText(), "");
     EXPECT_EQ(backend_->clipboardText(), "right");
+}
+
+TEST_F(XcbClipboardTest, ASignalDuringAPasteEndsItAtOnceAndQuits) {
+    // The signal comes 300 ms into the paste, sent to this thread, where the
+    // backend keeps it blocked for its signalfd. The bound is generous: a
+    // paste that waited for its owner would take 1.7 s or 4.7 s more.
+    struct Case {
+        const char* what;
+        int signal;
+        bool trickles;  // else the owner never answers at all
+    };
+    const Case cases[] = {{"SIGTERM, silent owner", SIGTERM, false},
+                          {"SIGINT, trickling owner", SIGINT, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<FakeOwner> silent;
+        std::unique_ptr<IncrOwner> trickling;
+        if (c.trickles) {
+            trickling =
+                std::make_unique<IncrOwner>(atoms(), server_.display(), std::vector<std::string>(60, "y"),
+                                            IncrOwner::End::EmptyChunk, 100ms);
+        } else {
+            silent = std::make_unique<FakeOwner>(server_.display(), atom("CLIPBOARD"),
+                                                 [](xcb_connection_t*, const xcb_generic_event_t*) {});
+        }
+        const pthread_t self = pthread_self();
+        std::atomic<std::chrono::steady_clock::time_point> sentAt{};
+        std::thread signaller([&] {
+            std::this_thread::sleep_for(300ms);
+            sentAt = std::chrono::steady_clock::now();
+            pthread_kill(self, c.signal);
+        });
+        const std::string pasted = backend_->clipboardText();
+        const auto returnedAt = std::chrono::steady_clock::now();
+        signaller.join();
+        EXPECT_EQ(pasted, "");
+        EXPECT_LT(returnedAt - sentAt.load(), 1s);
+        EXPECT_EQ(describe(pumpFor(50ms)), std::vector<std::string>{"quit"});
+        // A fresh program for the next case: this one has quit.
+        backend_.reset();
+        backend_ = XcbBackend::create({640, 480});
+        ASSERT_NE(backend_, nullptr);
+        xcb_ = static_cast<XcbBackend*>(backend_.get());
+    }
 }
 
 TEST_F(XcbClipboardTest, AnOwnerThatDoesNotAnswerInTimeIsNotAskedAgain) {
