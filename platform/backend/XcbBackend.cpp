@@ -60,6 +60,12 @@ std::uint8_t eventType(const xcb_generic_event_t* e) {
     return e->response_type & 0x7F;
 }
 
+// Whether the server made the event, rather than a client through
+// SendEvent: any client may send any event to our window.
+bool fromServer(const xcb_generic_event_t* e) {
+    return (e->response_type & 0x80) == 0;
+}
+
 std::string latin1ToUtf8(std::string_view latin1) {
     std::string out;
     out.reserve(latin1.size());
@@ -737,8 +743,11 @@ void XcbBackend::handle(xcb_generic_event_t* event, std::vector<InputEvent>& out
             return;
         }
         case XCB_CONFIGURE_NOTIFY: {
+            // Sizes only from the server. The one sent event that is owed
+            // to us, a window manager's after it moved the window, brings a
+            // place and no new size, and the place is nothing to the picture.
             const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-            if (c->window == window_) handleResize(c->width, c->height);
+            if (c->window == window_ && fromServer(event)) handleResize(c->width, c->height);
             return;
         }
         case XCB_CLIENT_MESSAGE: {
@@ -749,6 +758,7 @@ void XcbBackend::handle(xcb_generic_event_t* event, std::vector<InputEvent>& out
             return;
         }
         case XCB_DESTROY_NOTIFY: {
+            if (!fromServer(event)) return;  // a window is gone only when the server says so
             const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
             if (gone == window_) {
                 windowGone_ = true;
@@ -765,12 +775,17 @@ void XcbBackend::handle(xcb_generic_event_t* event, std::vector<InputEvent>& out
             answerSelectionRequest(event);
             return;
         case XCB_SELECTION_CLEAR:
-            if (reinterpret_cast<const xcb_selection_clear_event_t*>(event)->selection == atoms_[Clipboard]) {
+            // The server tells a change of owner; a forged one would drop
+            // a text we still own.
+            if (fromServer(event) &&
+                reinterpret_cast<const xcb_selection_clear_event_t*>(event)->selection == atoms_[Clipboard]) {
                 ownedText_.reset();
                 ownedLatin1_.reset();
             }
             return;
         case XCB_PROPERTY_NOTIFY: {
+            // A forged delete would send the next chunk over one not read yet.
+            if (!fromServer(event)) return;
             const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             if (p->window == window_) lastTime_ = p->time;
             if (p->state == XCB_PROPERTY_DELETE) continueTransfer(p->window, p->atom);
@@ -964,7 +979,7 @@ xcb_generic_event_t* XcbBackend::waitFor(Wanted wanted, std::chrono::steady_cloc
                        p->atom == atoms_[Transfer]) {
                 // The paste's own traffic, one or two for each chunk: kept,
                 // they would pile up for as long as an owner trickles.
-                lastTime_ = p->time;
+                if (fromServer(e)) lastTime_ = p->time;
                 std::free(e);
             } else {
                 setAside_.push_back(e);
@@ -998,8 +1013,8 @@ XcbBackend::Read XcbBackend::readSelection(std::uint32_t target,
     xcb_generic_event_t* stamp = waitFor(
         [&](xcb_generic_event_t* ev) {
             const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
-            return ev->response_type == XCB_PROPERTY_NOTIFY && p->window == window_ && p->atom == property &&
-                   p->state == XCB_PROPERTY_NEW_VALUE;
+            return fromServer(ev) && eventType(ev) == XCB_PROPERTY_NOTIFY && p->window == window_ &&
+                   p->atom == property && p->state == XCB_PROPERTY_NEW_VALUE;
         },
         deadline);
     if (stamp == nullptr) return Read::Failed;
@@ -1050,8 +1065,8 @@ XcbBackend::Read XcbBackend::readSelection(std::uint32_t target,
         xcb_generic_event_t* next = waitFor(
             [&](xcb_generic_event_t* ev) {
                 const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
-                return eventType(ev) == XCB_PROPERTY_NOTIFY && p->window == window_ && p->atom == property &&
-                       p->state == XCB_PROPERTY_NEW_VALUE;
+                return fromServer(ev) && eventType(ev) == XCB_PROPERTY_NOTIFY && p->window == window_ &&
+                       p->atom == property && p->state == XCB_PROPERTY_NEW_VALUE;
             },
             deadline);
         if (next == nullptr) return Read::Failed;

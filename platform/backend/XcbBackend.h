@@ -30,6 +30,11 @@
 //  * Quit. WM_DELETE_WINDOW, the window destroyed from outside, the
 //    connection lost, SIGINT or SIGTERM: one Quit event. Nothing is written
 //    on stderr (XCB reports errors as events, which are dropped).
+//  * Sent events. Any client may send our window any event. Sizes, a
+//    destroyed window, property changes and the loss of the clipboard are
+//    taken only from the server's own events (the send_event bit clear);
+//    the ConfigureNotify that a window manager sends after a move brings
+//    only a place, which the picture does not use.
 //  * Clipboard. Owned by the program after setClipboardText; offered as
 //    UTF8_STRING, STRING (Latin-1) and TEXT, large texts in INCR chunks
 //    (each within the server's request limit). At most 4 INCR transfers are

@@ -354,6 +354,77 @@ TEST_F(XcbBackendTest, AWindowLargerThanTheScreenShowsThePictureNoLargerThanTheS
     // would cost the server 4 GB.
 }
 
+TEST_F(XcbBackendTest, EventsForgedByOtherClientsChangeNothing) {
+    showFirstFrame();
+    backend_->setClipboardText(std::string(1'000'000, '7'));  // large: sent in INCR chunks
+    // A requestor of the test's own, with a transfer open into P.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(test_)).data;
+    const xcb_window_t requestor = xcb_generate_id(test_);
+    xcb_create_window(test_, 0, requestor, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, 0, 0,
+                      nullptr);
+    xcb_convert_selection(test_, requestor, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("P"),
+                          XCB_CURRENT_TIME);
+    pumpFor(100ms);
+    ASSERT_EQ(xcb_->openTransfers(), 1u);
+    auto typeOfP = [&] {
+        auto* reply = xcb_get_property_reply(
+            test_, xcb_get_property(test_, 0, requestor, atom("P"), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+            nullptr);
+        const xcb_atom_t type = reply != nullptr ? reply->type : 0;
+        std::free(reply);
+        return type;
+    };
+    ASSERT_EQ(typeOfP(), atom("INCR"));
+
+    const xcb_window_t w = xcb_->window();
+    auto forge = [&](const auto& event) {
+        xcb_send_event(test_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    };
+    xcb_configure_notify_event_t resized{};
+    resized.response_type = XCB_CONFIGURE_NOTIFY;
+    resized.event = resized.window = w;
+    resized.width = 1000;
+    resized.height = 700;
+    // What a window manager sends after a move, as it must: the new place,
+    // the same size.
+    xcb_configure_notify_event_t moved = resized;
+    moved.x = 200;
+    moved.y = 100;
+    moved.width = 1280;
+    moved.height = 960;
+    forge(moved);
+    forge(resized);
+    xcb_destroy_notify_event_t destroyed{};
+    destroyed.response_type = XCB_DESTROY_NOTIFY;
+    destroyed.event = destroyed.window = w;
+    forge(destroyed);
+    xcb_selection_clear_event_t cleared{};
+    cleared.response_type = XCB_SELECTION_CLEAR;
+    cleared.owner = w;
+    cleared.selection = atom("CLIPBOARD");
+    forge(cleared);
+    // "P was deleted": the next chunk would overwrite what the requestor has
+    // not read.
+    xcb_property_notify_event_t deleted{};
+    deleted.response_type = XCB_PROPERTY_NOTIFY;
+    deleted.window = requestor;
+    deleted.atom = atom("P");
+    deleted.state = XCB_PROPERTY_DELETE;
+    forge(deleted);
+
+    EXPECT_EQ(describe(pumpFor(150ms)), std::vector<std::string>{}) << "no quit";
+    EXPECT_EQ(xcb_->viewport(), platform::Viewport(640, 480, 2)) << "no resize";
+    EXPECT_EQ(windowPixel(2 * 300, 2 * (479 - 200)), desktop_.pixel(300, 200));
+    EXPECT_EQ(backend_->clipboardText().size(), 1'000'000u) << "still ours";
+    EXPECT_EQ(typeOfP(), atom("INCR")) << "no chunk before the requestor took the last";
+    // The window is still known to be there: a frame reaches it.
+    desktop_.fill(RECTL{0, 0, 640, 480}, 0x0000FF);
+    const RECTL whole{0, 0, 640, 480};
+    backend_->present(desktop_, std::span<const RECTL>(&whole, 1));
+    pumpFor(20ms);
+    EXPECT_EQ(windowPixel(10, 10), 0x0000FFu);
+}
+
 TEST_F(XcbBackendTest, AWorkAreaOutsideTheScreenIsIgnored) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(test_)).data->root;
     struct Case {
