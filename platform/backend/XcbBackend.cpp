@@ -415,8 +415,24 @@ void XcbBackend::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
     const int cols = static_cast<int>(r.xRight - r.xLeft);
     const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
     const std::size_t bytesPerRow = hostCols * 4 * static_cast<std::size_t>(k);  // one desktop row, scaled
+    const std::size_t chunk = requestChunkBytes();
+    if (shmSegment_ == 0 && bytesPerRow > chunk) {
+        // One scaled desktop row is over the server's request limit (a
+        // large scale without BIG-REQUESTS): put it in columns, each a run of
+        // whole desktop pixels where one fits a request, else in pieces of
+        // host pixels.
+        const std::size_t blockBytes = static_cast<std::size_t>(k) * k * 4;
+        if (blockBytes > chunk) {
+            putHostPieces(desktop, r, pack);
+            return;
+        }
+        const auto step = static_cast<LONG>(chunk / blockBytes);
+        for (LONG x = r.xLeft; x < r.xRight; x += step)
+            putPixels(desktop, RECTL{x, r.yBottom, std::min(x + step, r.xRight), r.yTop}, pack);
+        return;
+    }
     const Viewport::HostRect at = viewport_.toHost(r);
-    const std::size_t plainRows = std::max<std::size_t>(1, requestChunkBytes() / bytesPerRow);
+    const std::size_t plainRows = std::max<std::size_t>(1, chunk / bytesPerRow);
     // Platform y counts up from the bottom, both pictures' rows down from the top.
     for (LONG top = r.yTop; top > r.yBottom;) {
         std::size_t rows = static_cast<std::size_t>(top - r.yBottom);
@@ -447,12 +463,43 @@ void XcbBackend::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
                               static_cast<std::uint32_t>(shmUsed_));
             shmUsed_ += rows * bytesPerRow;
         } else {
-            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_, w, h, x, y, 0, depth_,
-                          static_cast<std::uint32_t>(scratch_.size() * 4),
-                          reinterpret_cast<const std::uint8_t*>(scratch_.data()));
+            putScratch(x, y, w, h);
         }
         top -= static_cast<LONG>(rows);
     }
+}
+
+template <typename Pack>
+void XcbBackend::putHostPieces(const Surface& desktop, const RECTL& r, Pack pack) {
+    // Only at scales of 256 and more, where a single desktop pixel is over
+    // the limit: each host pixel looked up on its own is fast enough there.
+    const int k = viewport_.scale();
+    const Viewport::HostRect at = viewport_.toHost(r);
+    const int pieceW = std::min(at.w, static_cast<int>(requestChunkBytes() / 4));
+    const int pieceH =
+        std::max(1, static_cast<int>(requestChunkBytes() / 4 / static_cast<std::size_t>(pieceW)));
+    const int firstRow = desktop.height() - static_cast<int>(r.yTop);  // counted from the top
+    for (int py = 0; py < at.h; py += pieceH) {
+        const int h = std::min(pieceH, at.h - py);
+        for (int px = 0; px < at.w; px += pieceW) {
+            const int w = std::min(pieceW, at.w - px);
+            scratch_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+            for (int i = 0; i < h; ++i) {
+                const Color* src = desktop.topRow(firstRow + (py + i) / k) + r.xLeft;
+                std::uint32_t* out =
+                    scratch_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(w);
+                for (int j = 0; j < w; ++j) out[j] = pack(src[(px + j) / k]);
+            }
+            putScratch(static_cast<std::int16_t>(at.x + px), static_cast<std::int16_t>(at.y + py),
+                       static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+        }
+    }
+}
+
+void XcbBackend::putScratch(std::int16_t x, std::int16_t y, std::uint16_t w, std::uint16_t h) {
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_, w, h, x, y, 0, depth_,
+                  static_cast<std::uint32_t>(scratch_.size() * 4),
+                  reinterpret_cast<const std::uint8_t*>(scratch_.data()));
 }
 
 void XcbBackend::syncShm() {
@@ -528,11 +575,16 @@ void XcbBackend::putRects(const Surface& desktop, std::span<const RECTL> rects) 
             bandTop = bandBottom;
         }
     }
+    // A list of rectangles is within the request limit too (a very large
+    // desktop has more tiles than one request may carry).
+    const std::size_t perRequest = requestChunkBytes() / sizeof(xcb_rectangle_t);
     for (const auto& [colour, list] : fills) {
         const std::uint32_t pixel = format_.pack(colour);
         xcb_change_gc(connection_, gc_, XCB_GC_FOREGROUND, &pixel);
-        xcb_poly_fill_rectangle(connection_, pixmap_, gc_, static_cast<std::uint32_t>(list.size()),
-                                list.data());
+        for (std::size_t i = 0; i < list.size(); i += perRequest)
+            xcb_poly_fill_rectangle(connection_, pixmap_, gc_,
+                                    static_cast<std::uint32_t>(std::min(perRequest, list.size() - i)),
+                                    list.data() + i);
     }
 }
 

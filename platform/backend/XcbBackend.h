@@ -14,7 +14,9 @@
 //    32 × 32 tile of a changed rectangle that is all one colour becomes a
 //    rectangle the server fills; runs of the other tiles go as pixels,
 //    through a 512 KB MIT-SHM segment where the server can share memory,
-//    else in plain requests of at most 256 KB. When the window is resized,
+//    else in plain requests of at most 256 KB and never over the server's
+//    limit (split by rows, and by columns where one scaled desktop row is
+//    larger than a request, as at scale 11 without BIG-REQUESTS). When the window is resized,
 //    the last frame is read back from the old pixmap (in strips of at most
 //    4 MB) and put at the new scale, which is never more than the screen
 //    can show.
@@ -153,6 +155,10 @@ private:
     void putRects(const Surface& desktop, std::span<const RECTL> rects);
     template <typename Pack>
     void putPixels(const Surface& desktop, const RECTL& clipped, Pack pack);
+    template <typename Pack>
+    void putHostPieces(const Surface& desktop, const RECTL& clipped, Pack pack);
+    // One plain PutImage of what scratch_ holds, w × h at (x, y) of the pixmap.
+    void putScratch(std::int16_t x, std::int16_t y, std::uint16_t w, std::uint16_t h);
     // The shared image of the viewport's size (MIT-SHM); false when the
     // server cannot share memory with us.
     bool createShm();

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -27,6 +28,7 @@
 
 #include "platform/backend/XcbBackend.h"
 #include "platform/graphics/Palette.h"
+#include "tests/platform/XcbExtensionHidingProxy.h"
 
 using platform::InputEvent;
 using platform::Surface;
@@ -43,7 +45,7 @@ bool haveTool(const char* name) {
 // A private X server that picks its own display number (-displayfd).
 class Xvfb {
 public:
-    Xvfb() {
+    explicit Xvfb(const char* screen = "1600x1200x24") {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
@@ -53,8 +55,8 @@ public:
             dup2(devNull, STDOUT_FILENO);
             dup2(devNull, STDERR_FILENO);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -77,6 +79,20 @@ private:
     pid_t pid_ = -1;
     std::string display_;
 };
+
+// One pixel of a window as the server shows it (0x00RRGGBB).
+std::uint32_t pixelOf(xcb_connection_t* c, xcb_window_t window, int x, int y) {
+    auto* reply =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
+                                          static_cast<std::int16_t>(y), 1, 1, ~0u),
+                            nullptr);
+    if (reply == nullptr) return 0xDEADBEEF;
+    std::uint32_t v;
+    std::memcpy(&v, xcb_get_image_data(reply), 4);
+    std::free(reply);
+    return v & 0xFFFFFF;
+}
 
 std::vector<std::string> describe(const std::vector<InputEvent>& events) {
     std::vector<std::string> out;
@@ -156,19 +172,7 @@ protected:
         pumpFor(50ms);
     }
 
-    // One pixel of the backend's window as the server shows it (0x00RRGGBB).
-    std::uint32_t windowPixel(int x, int y) {
-        auto* reply = xcb_get_image_reply(
-            test_,
-            xcb_get_image(test_, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_->window(), static_cast<std::int16_t>(x),
-                          static_cast<std::int16_t>(y), 1, 1, ~0u),
-            nullptr);
-        if (reply == nullptr) return 0xDEADBEEF;
-        std::uint32_t v;
-        std::memcpy(&v, xcb_get_image_data(reply), 4);
-        std::free(reply);
-        return v & 0xFFFFFF;
-    }
+    std::uint32_t windowPixel(int x, int y) { return pixelOf(test_, xcb_->window(), x, y); }
 
     xcb_atom_t atom(const char* name) {
         auto* reply = xcb_intern_atom_reply(
@@ -489,6 +493,86 @@ TEST_F(XcbBackendTest, KeysFollowTheLayoutTheServerIsSetTo) {
     setLayout("fr");
     EXPECT_EQ(type({{kBracketLeft, true}, {kBracketLeft, false}, {kE, true}, {kE, false}}),
               (V{"down vk=0 ch=101 kc=0", "char 136 kc=0", "up vk=0 ch=101 kc=0"}));
+}
+
+TEST(XcbBackendRequestLimit, EveryPutFitsAServerWithoutBigRequestsOrSharedMemory) {
+    // As on a remote display: 256 KB a request at most, and no shared
+    // memory. Each desktop pixel has a colour of its own, so that nothing is
+    // filled instead.
+    if (!haveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb server("2200x1700x24");
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    // Connected first and kept to the end: the server resets whenever its
+    // last client leaves, and turns away whoever comes meanwhile.
+    xcb_connection_t* test = xcb_connect(server.display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(test), 0);
+    XcbExtensionHidingProxy proxy(server.display(), {"BIG-REQUESTS", "MIT-SHM"});
+    ASSERT_FALSE(proxy.display().empty());
+    {
+        xcb_connection_t* probe = xcb_connect(proxy.display().c_str(), nullptr);
+        ASSERT_EQ(xcb_connection_has_error(probe), 0);
+        EXPECT_EQ(xcb_get_maximum_request_length(probe), 65535u);
+        EXPECT_FALSE(xcb_get_extension_data(probe, &xcb_shm_id)->present);
+        xcb_disconnect(probe);
+    }
+    setenv("DISPLAY", proxy.display().c_str(), 1);
+    struct Case {
+        int width, height, scale;
+    };
+    const Case cases[] = {
+        {64, 48, 34},  // a scaled desktop row is 64·34 px × 34 rows × 4 B = 295,936 B
+        {2, 1, 1092},  // a single scaled pixel is 4.7 MB
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        auto backend = XcbBackend::create({c.width, c.height});
+        ASSERT_NE(backend, nullptr);
+        auto* xcb = static_cast<XcbBackend*>(backend.get());
+        ASSERT_EQ(xcb->viewport().scale(), c.scale);
+        Surface desktop(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                desktop.setPixel(x, y, static_cast<platform::Color>(x << 8 | y | 0x800000));
+        // Desktop pixel (x, y) as shown, at the last host pixel of its block.
+        auto shown = [&](int x, int y) {
+            const platform::Viewport& v = xcb->viewport();
+            const int k = v.scale();
+            return pixelOf(test, xcb->window(), v.originX() + x * k + k - 1,
+                           v.originY() + (c.height - 1 - y) * k + k - 1);
+        };
+        auto showsCorners = [&] {
+            return shown(0, c.height - 1) == desktop.pixel(0, c.height - 1) &&
+                   shown(c.width - 1, 0) == desktop.pixel(c.width - 1, 0) &&
+                   shown(c.width / 2, c.height / 2) == desktop.pixel(c.width / 2, c.height / 2);
+        };
+        // The backend's requests go through the proxy, at its own pace: the
+        // events it has had by the time `done`, or 5 s.
+        auto pumpUntil = [&](const std::function<bool()>& done) {
+            std::vector<InputEvent> out;
+            const auto end = std::chrono::steady_clock::now() + 5s;
+            do {
+                backend->pollEvents(out);
+                std::this_thread::sleep_for(10ms);
+            } while (!done() && std::chrono::steady_clock::now() < end);
+            return describe(out);
+        };
+        const RECTL whole{0, 0, c.width, c.height};
+        backend->present(desktop, std::span<const RECTL>(&whole, 1));
+        EXPECT_EQ(pumpUntil(showsCorners), std::vector<std::string>{}) << "still connected";
+        EXPECT_TRUE(showsCorners());
+
+        // 10 px wider: the picture read back and put again at the same scale.
+        const std::uint32_t size[] = {static_cast<std::uint32_t>(c.width * c.scale + 10),
+                                      static_cast<std::uint32_t>(c.height * c.scale)};
+        xcb_configure_window(test, xcb->window(), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_flush(test);
+        EXPECT_EQ(pumpUntil([&] { return xcb->viewport().originX() == 5 && showsCorners(); }),
+                  std::vector<std::string>{})
+            << "still connected";
+        EXPECT_EQ(xcb->viewport().originX(), 5);
+        EXPECT_TRUE(showsCorners());
+    }
+    xcb_disconnect(test);
 }
 
 // Runs a shell command while the backend keeps answering the server, and
