@@ -274,9 +274,7 @@ bool XcbBackend::setUp() {
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
     if (shm != nullptr && shm->present) createShm();
 
-    pixmap_ = xcb_generate_id(connection_);
-    xcb_create_pixmap(connection_, depth_, pixmap_, root_, static_cast<std::uint16_t>(windowWidth_),
-                      static_cast<std::uint16_t>(windowHeight_));
+    pixmap_ = createPixmap();
     gc_ = xcb_generate_id(connection_);
     const std::uint32_t gcValues[] = {0, 0};  // black, no exposures
     xcb_create_gc(connection_, gc_, pixmap_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, gcValues);
@@ -286,11 +284,22 @@ bool XcbBackend::setUp() {
                                  XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                  XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                                  XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
-    const std::uint32_t windowValues[] = {pixmap_, events};
+    // Black wherever the picture is not, painted by the server from a pixel
+    // value alone.
+    const std::uint32_t windowValues[] = {format_.pack(0), events};
     xcb_create_window(connection_, depth_, window_, root_, static_cast<std::int16_t>(start.x),
                       static_cast<std::int16_t>(start.y), static_cast<std::uint16_t>(windowWidth_),
                       static_cast<std::uint16_t>(windowHeight_), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_,
-                      XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, windowValues);
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, windowValues);
+    // The picture: a child window of the pixmap's size where the viewport
+    // puts it, the pixmap its background. It selects no events, so that
+    // input over it goes to the host window, in the host window's
+    // coordinates.
+    picture_ = xcb_generate_id(connection_);
+    xcb_create_window(connection_, depth_, picture_, window_, 0, 0, static_cast<std::uint16_t>(windowWidth_),
+                      static_cast<std::uint16_t>(windowHeight_), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_,
+                      XCB_CW_BACK_PIXMAP, &pixmap_);
+    xcb_map_window(connection_, picture_);  // shown with the host window
     setProperties();
 
     // SIGINT and SIGTERM end the program by its quit path, read in the same
@@ -382,7 +391,7 @@ void XcbBackend::present(const Surface& desktop, std::span<const RECTL> dirty) {
         return;
     }
     putRects(desktop, dirty);
-    for (const RECTL& r : dirty) clearWindow(viewport_.toHost(r));
+    for (const RECTL& r : dirty) clearPicture(inPixmap(r));
     xcb_flush(connection_);
 }
 
@@ -431,7 +440,7 @@ void XcbBackend::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
             putPixels(desktop, RECTL{x, r.yBottom, std::min(x + step, r.xRight), r.yTop}, pack);
         return;
     }
-    const Viewport::HostRect at = viewport_.toHost(r);
+    const Viewport::HostRect at = inPixmap(r);
     const std::size_t plainRows = std::max<std::size_t>(1, chunk / bytesPerRow);
     // Platform y counts up from the bottom, both pictures' rows down from the top.
     for (LONG top = r.yTop; top > r.yBottom;) {
@@ -474,7 +483,7 @@ void XcbBackend::putHostPieces(const Surface& desktop, const RECTL& r, Pack pack
     // Only at scales of 256 and more, where a single desktop pixel is over
     // the limit: each host pixel looked up on its own is fast enough there.
     const int k = viewport_.scale();
-    const Viewport::HostRect at = viewport_.toHost(r);
+    const Viewport::HostRect at = inPixmap(r);
     const int pieceW = std::min(at.w, static_cast<int>(requestChunkBytes() / 4));
     const int pieceH =
         std::max(1, static_cast<int>(requestChunkBytes() / 4 / static_cast<std::size_t>(pieceW)));
@@ -535,7 +544,7 @@ void XcbBackend::putRects(const Surface& desktop, std::span<const RECTL> rects) 
     // others travel as pixels. Fills by colour, in host pixels.
     std::vector<std::pair<Color, std::vector<xcb_rectangle_t>>> fills;
     auto fill = [&](Color colour, const RECTL& r) {
-        const Viewport::HostRect h = viewport_.toHost(r);
+        const Viewport::HostRect h = inPixmap(r);
         auto it =
             std::find_if(fills.begin(), fills.end(), [colour](const auto& f) { return f.first == colour; });
         if (it == fills.end()) it = fills.insert(fills.end(), {colour, {}});
@@ -588,17 +597,28 @@ void XcbBackend::putRects(const Surface& desktop, std::span<const RECTL> rects) 
     }
 }
 
-void XcbBackend::clearWindow(const Viewport::HostRect& a) {
+Viewport::HostRect XcbBackend::inPixmap(const RECTL& r) const {
+    return Viewport(viewport_.desktopWidth(), viewport_.desktopHeight(), viewport_.scale()).toHost(r);
+}
+
+std::uint32_t XcbBackend::createPixmap() {
+    const std::uint32_t pixmap = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, depth_, pixmap, root_, static_cast<std::uint16_t>(viewport_.hostWidth()),
+                      static_cast<std::uint16_t>(viewport_.hostHeight()));
+    return pixmap;
+}
+
+void XcbBackend::clearPicture(const Viewport::HostRect& a) {
     if (windowGone_ || a.w <= 0 || a.h <= 0) return;
-    xcb_clear_area(connection_, 0, window_, static_cast<std::int16_t>(a.x), static_cast<std::int16_t>(a.y),
+    xcb_clear_area(connection_, 0, picture_, static_cast<std::int16_t>(a.x), static_cast<std::int16_t>(a.y),
                    static_cast<std::uint16_t>(a.w), static_cast<std::uint16_t>(a.h));
 }
 
 void XcbBackend::fillPixmapBlack() {
     const std::uint32_t black = 0;
     xcb_change_gc(connection_, gc_, XCB_GC_FOREGROUND, &black);
-    const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(windowWidth_),
-                              static_cast<std::uint16_t>(windowHeight_)};
+    const xcb_rectangle_t all{0, 0, static_cast<std::uint16_t>(viewport_.hostWidth()),
+                              static_cast<std::uint16_t>(viewport_.hostHeight())};
     xcb_poly_fill_rectangle(connection_, pixmap_, gc_, 1, &all);
 }
 
@@ -665,10 +685,9 @@ std::optional<Surface> XcbBackend::readBackFrame(const Viewport& old) {
     const auto height = static_cast<std::size_t>(desktopSize_.height);
     auto rowsAt = [&](std::size_t first) { return std::min(perStrip, height - first); };
     auto ask = [&](std::size_t first) {
-        return xcb_get_image(
-            connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, static_cast<std::int16_t>(old.originX()),
-            static_cast<std::int16_t>(static_cast<std::size_t>(old.originY()) + first * k),
-            static_cast<std::uint16_t>(stride), static_cast<std::uint16_t>((rowsAt(first) - 1) * k + 1), ~0u);
+        return xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, 0,
+                             static_cast<std::int16_t>(first * k), static_cast<std::uint16_t>(stride),
+                             static_cast<std::uint16_t>((rowsAt(first) - 1) * k + 1), ~0u);
     };
     Surface frame(desktopSize_.width, desktopSize_.height);
     // The next strip is asked for before this one is read: one round trip
@@ -703,27 +722,32 @@ std::optional<Surface> XcbBackend::readBackFrame(const Viewport& old) {
 void XcbBackend::handleResize(int width, int height) {
     if (width == windowWidth_ && height == windowHeight_) return;
     const Viewport old = viewport_;
-    // The last frame shown, read back from the pixmap.
-    std::optional<Surface> frame;
-    if (shown_) frame = readBackFrame(old);
     windowWidth_ = std::clamp(width, 1, 32767);
     windowHeight_ = std::clamp(height, 1, 32767);
     // A window larger than the screen gets the picture no larger than the
-    // screen can show, centred: what is put and read back stays bounded by
-    // the screen, however large a window the server allows.
+    // screen can show, centred: what is put, read back and kept by the
+    // server stays bounded by the screen, however large a window it allows.
     viewport_ = Viewport::fit(
         desktopSize_.width, desktopSize_.height, windowWidth_, windowHeight_,
         Viewport::scaleFor(desktopSize_.width, desktopSize_.height, screenWidth_, screenHeight_));
     normaliser_.setViewport(viewport_);
-    if (viewport_.scale() != old.scale() && shmSegment_ != 0) {
+    if (viewport_.scale() == old.scale()) {
+        // The same picture in another place: the child window moves, and
+        // the server paints what it uncovers black.
+        movePicture();
+        xcb_flush(connection_);
+        return;
+    }
+    // The last frame shown, read back from the pixmap.
+    std::optional<Surface> frame;
+    if (shown_) frame = readBackFrame(old);
+    if (shmSegment_ != 0) {
         destroyShm();
         createShm();
     }
 
     const std::uint32_t oldPixmap = pixmap_;
-    pixmap_ = xcb_generate_id(connection_);
-    xcb_create_pixmap(connection_, depth_, pixmap_, root_, static_cast<std::uint16_t>(windowWidth_),
-                      static_cast<std::uint16_t>(windowHeight_));
+    pixmap_ = createPixmap();
     fillPixmapBlack();
     if (frame) {
         // Already the server's own pixel values.
@@ -734,11 +758,24 @@ void XcbBackend::handleResize(int width, int height) {
         putRects(*desktop_, std::span<const RECTL>(&whole, 1));
     }
     if (!windowGone_) {
-        xcb_change_window_attributes(connection_, window_, XCB_CW_BACK_PIXMAP, &pixmap_);
-        clearWindow(Viewport::HostRect{0, 0, windowWidth_, windowHeight_});
+        xcb_change_window_attributes(connection_, picture_, XCB_CW_BACK_PIXMAP, &pixmap_);
+        movePicture();
+        clearPicture(Viewport::HostRect{0, 0, viewport_.hostWidth(), viewport_.hostHeight()});
     }
     xcb_free_pixmap(connection_, oldPixmap);
     xcb_flush(connection_);
+}
+
+void XcbBackend::movePicture() {
+    if (windowGone_) return;
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(viewport_.originX()),
+                                    static_cast<std::uint32_t>(viewport_.originY()),
+                                    static_cast<std::uint32_t>(viewport_.hostWidth()),
+                                    static_cast<std::uint32_t>(viewport_.hostHeight())};
+    xcb_configure_window(
+        connection_, picture_,
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+        values);
 }
 
 // --- events -------------------------------------------------------------------------

@@ -3,10 +3,12 @@
 // keyboard through XKB (XcbKeyboard), the CLIPBOARD selection, beeps through
 // ALSA (AlsaBeeper). Keeps every rule of Backend.h; what follows is how.
 //
-//  * Picture. The window's background is a server-side pixmap of the
-//    window's size that holds the last frame presented, at the viewport's
-//    scale and place, black round it. Presenting puts the changed
-//    rectangles into the pixmap and clears those areas of the window, which
+//  * Picture. A server-side pixmap of the picture's size (the desktop at the
+//    viewport's scale) holds the last frame presented; it is the background
+//    of a child window at the viewport's place, and the host window's own
+//    background is plain black, so the server never holds more than the
+//    picture, however large the window. Presenting puts the changed
+//    rectangles into the pixmap and clears those areas of the child, which
 //    the server then repaints from the pixmap; an uncovered window is
 //    repainted by the server itself, so there are no Expose events to answer
 //    and no second copy of the frame in the program. The window is mapped at
@@ -16,10 +18,11 @@
 //    through a 512 KB MIT-SHM segment where the server can share memory,
 //    else in plain requests of at most 256 KB and never over the server's
 //    limit (split by rows, and by columns where one scaled desktop row is
-//    larger than a request, as at scale 11 without BIG-REQUESTS). When the window is resized,
-//    the last frame is read back from the old pixmap (in strips of at most
-//    4 MB) and put at the new scale, which is never more than the screen
-//    can show.
+//    larger than a request, as at scale 11 without BIG-REQUESTS). When the
+//    window is resized at the same scale, the child only moves; at another
+//    scale the last frame is read back from the old pixmap (in strips of at
+//    most 4 MB) and put at the new scale, which is never more than the
+//    screen can show.
 //  * Start-up. One connection, every atom asked for in one batch, the
 //    usable area (_NET_WORKAREA) when a window manager publishes one; the
 //    keyboard map is read, and the XKB libraries opened, only after the first
@@ -95,6 +98,7 @@ public:
 
     // For tests: the host window, and where the desktop lies in it.
     std::uint32_t window() const { return window_; }
+    std::uint32_t pixmap() const { return pixmap_; }  // what the server holds of the picture
     const Viewport& viewport() const { return viewport_; }
     bool keyboardLoaded() const { return keyboard_ != nullptr; }
     const AlsaBeeper& beeper() const { return beeper_; }
@@ -166,8 +170,14 @@ private:
     // Waits until the server has read what was put from the segment, which
     // may then be written again from its start.
     void syncShm();
-    void clearWindow(const Viewport::HostRect& area);
+    // Where a desktop rectangle lies in the pixmap (and the picture window).
+    Viewport::HostRect inPixmap(const RECTL& r) const;
+    // A pixmap of the viewport's picture size, its contents undefined.
+    std::uint32_t createPixmap();
+    void clearPicture(const Viewport::HostRect& area);
     void fillPixmapBlack();
+    // The picture window to the viewport's place and size.
+    void movePicture();
 
     // Clipboard.
     // Asks the server whether our window owns CLIPBOARD.
@@ -198,6 +208,7 @@ private:
     std::uint8_t depth_ = 0;
     PixelFormat format_;
     std::uint32_t window_ = 0;
+    std::uint32_t picture_ = 0;  // the child window the pixmap is the background of
     const IconTemplate* icon_ = nullptr;
     std::uint32_t pixmap_ = 0;
     std::uint32_t gc_ = 0;

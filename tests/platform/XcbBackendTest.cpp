@@ -332,8 +332,6 @@ TEST_F(XcbBackendTest, ALostConnectionQuitsThenEndsInput) {
 
 TEST_F(XcbBackendTest, AWindowLargerThanTheScreenShowsThePictureNoLargerThanTheScreen) {
     showFirstFrame();
-    // Placed so that the middle of the window, where the picture is, is on
-    // the screen (only that part of a window can be read).
     auto resize = [&](std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) {
         const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), w, h};
         xcb_configure_window(
@@ -342,20 +340,35 @@ TEST_F(XcbBackendTest, AWindowLargerThanTheScreenShowsThePictureNoLargerThanTheS
             values);
         return describe(pumpFor(200ms));
     };
-    // 4000 × 3000 would fit the desktop six times; the 1600 × 1200 screen
+    // The server holds a pixmap of the picture's size, however large the
+    // window: the rest of it is painted black with no memory behind it.
+    auto pixmapSize = [&] {
+        auto* g = xcb_get_geometry_reply(test_, xcb_get_geometry(test_, xcb_->pixmap()), nullptr);
+        const std::pair<int, int> size =
+            g != nullptr ? std::pair<int, int>{g->width, g->height} : std::pair{0, 0};
+        std::free(g);
+        return size;
+    };
+    // Both would fit the desktop more than twice; the 1600 × 1200 screen
     // shows it twice, centred.
-    EXPECT_TRUE(resize(-1360, -1020, 4000, 3000).empty());
-    EXPECT_EQ(xcb_->viewport().scale(), 2);
-    EXPECT_EQ(xcb_->viewport().originX(), (4000 - 1280) / 2);
-    EXPECT_EQ(xcb_->viewport().originY(), (3000 - 960) / 2);
-    EXPECT_EQ(windowPixel(1360 + 2 * 639, 1020 + 2 * 479), desktop_.pixel(639, 0));
-    // And back, from what was read back of that picture.
+    for (const std::uint32_t side : {4000u, 32767u}) {
+        SCOPED_TRACE(side);
+        const int originX = static_cast<int>(side - 1280) / 2,
+                  originY = static_cast<int>(side - 1000 - 960) / 2;
+        // Placed so that the picture is on the screen at (160, 120): only
+        // what is on the screen of a window can be read.
+        EXPECT_TRUE(resize(160 - originX, 120 - originY, side, side - 1000).empty());
+        EXPECT_EQ(xcb_->viewport(), platform::Viewport(640, 480, 2, originX, originY));
+        EXPECT_EQ(pixmapSize(), (std::pair{1280, 960}));
+        EXPECT_EQ(windowPixel(originX + 2 * 639, originY + 2 * 479), desktop_.pixel(639, 0));
+        EXPECT_EQ(windowPixel(originX + 2 * 300, originY + 2 * (479 - 200)), desktop_.pixel(300, 200));
+        EXPECT_EQ(windowPixel(originX - 1, originY), 0u) << "black round the picture";
+        EXPECT_EQ(windowPixel(originX + 1280, originY + 959), 0u) << "black round the picture";
+    }
     EXPECT_TRUE(resize(0, 0, 1280, 960).empty());
     EXPECT_EQ(xcb_->viewport().originX(), 0);
     EXPECT_EQ(windowPixel(2 * 300, 2 * (479 - 200)), desktop_.pixel(300, 200));
     EXPECT_EQ(windowPixel(1279, 959), desktop_.pixel(639, 0));
-    // 32767 × 32767 itself is not tried: the window's own background pixmap
-    // would cost the server 4 GB.
 }
 
 TEST_F(XcbBackendTest, EventsForgedByOtherClientsChangeNothing) {
@@ -561,16 +574,20 @@ TEST(XcbBackendRequestLimit, EveryPutFitsAServerWithoutBigRequestsOrSharedMemory
         EXPECT_EQ(pumpUntil(showsCorners), std::vector<std::string>{}) << "still connected";
         EXPECT_TRUE(showsCorners());
 
-        // 10 px wider: the picture read back and put again at the same scale.
-        const std::uint32_t size[] = {static_cast<std::uint32_t>(c.width * c.scale + 10),
-                                      static_cast<std::uint32_t>(c.height * c.scale)};
-        xcb_configure_window(test, xcb->window(), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-        xcb_flush(test);
-        EXPECT_EQ(pumpUntil([&] { return xcb->viewport().originX() == 5 && showsCorners(); }),
-                  std::vector<std::string>{})
-            << "still connected";
-        EXPECT_EQ(xcb->viewport().originX(), 5);
-        EXPECT_TRUE(showsCorners());
+        // 10 px wider, then half the size: the picture moved, then read back
+        // and put again at half the scale.
+        for (const int k : {c.scale, c.scale / 2}) {
+            const std::uint32_t size[] = {static_cast<std::uint32_t>(c.width * k + 10),
+                                          static_cast<std::uint32_t>(c.height * k)};
+            xcb_configure_window(test, xcb->window(), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                 size);
+            xcb_flush(test);
+            auto placed = [&] { return xcb->viewport() == platform::Viewport(c.width, c.height, k, 5, 0); };
+            EXPECT_EQ(pumpUntil([&] { return placed() && showsCorners(); }), std::vector<std::string>{})
+                << "still connected";
+            EXPECT_TRUE(placed()) << k;
+            EXPECT_TRUE(showsCorners()) << k;
+        }
     }
     xcb_disconnect(test);
 }
