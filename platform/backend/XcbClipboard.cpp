@@ -72,23 +72,25 @@ xcb_generic_event_t* XcbClipboard::waitFor(Wanted wanted, std::chrono::steady_cl
     // SIGINT and SIGTERM end the wait, left pending for the backend to turn
     // into the Quit: the program ends at once, whatever the owner does.
     return server_.waitFor([&](const xcb_generic_event_t& e) { return wanted(&e); },
-                           [&](const xcb_generic_event_t& e) {
-                               if (XcbConnection::typeOf(e) == XCB_SELECTION_REQUEST) {
-                                   // Another program may ask for our own clipboard meanwhile.
-                                   answer(reinterpret_cast<const xcb_selection_request_event_t&>(e));
-                                   return true;
-                               }
-                               const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-                               if (XcbConnection::typeOf(e) == XCB_PROPERTY_NOTIFY && p.window == window_ &&
-                                   p.atom == atom(A::Transfer)) {
-                                   // The paste's own traffic, one or two for each chunk: kept,
-                                   // they would pile up for as long as an owner trickles.
-                                   if (XcbConnection::fromServer(e)) lastTime_ = p.time;
-                                   return true;
-                               }
-                               return false;
-                           },
-                           deadline, signals_.fd());
+                           [this](const xcb_generic_event_t& e) { return takenWhileWaiting(e); }, deadline,
+                           signals_.fd());
+}
+
+bool XcbClipboard::takenWhileWaiting(const xcb_generic_event_t& e) {
+    if (XcbConnection::typeOf(e) == XCB_SELECTION_REQUEST) {
+        // Another program may ask for our own clipboard meanwhile.
+        answer(reinterpret_cast<const xcb_selection_request_event_t&>(e));
+        return true;
+    }
+    const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+    if (XcbConnection::typeOf(e) == XCB_PROPERTY_NOTIFY && p.window == window_ &&
+        p.atom == atom(A::Transfer)) {
+        // The paste's own traffic, one or two for each chunk: kept, they
+        // would pile up for as long as an owner trickles.
+        if (XcbConnection::fromServer(e)) lastTime_ = p.time;
+        return true;
+    }
+    return false;  // set aside for the backend
 }
 
 void XcbClipboard::set(std::string_view cp850Text) {

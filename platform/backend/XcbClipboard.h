@@ -81,6 +81,9 @@ private:
     // pending.
     template <typename Wanted>
     xcb_generic_event_t* waitFor(Wanted wanted, std::chrono::steady_clock::time_point deadline);
+    // What a wait deals with itself of the events it is not waiting for:
+    // requests from others, and the paste's own property changes.
+    bool takenWhileWaiting(const xcb_generic_event_t& e);
     Read readSelection(std::uint32_t target, std::chrono::steady_clock::time_point deadline,
                        std::string& bytes);
 
