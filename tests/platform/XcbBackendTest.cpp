@@ -1,8 +1,10 @@
 // The XCB backend against a real X server: a private Xvfb per test, looked
 // at and driven through a second connection of the test's own (keys through
-// XTEST, window-manager acts through plain requests), the keyboard layout
-// set with setxkbmap and the clipboard's other side played by xclip.
-// Skipped when Xvfb is not installed.
+// XTEST, window-manager acts through plain requests, events forged through
+// SendEvent), the keyboard layout set with setxkbmap and the clipboard's
+// other side played by xclip or by owners of the test's own that behave as
+// badly as a case needs. A server without BIG-REQUESTS or MIT-SHM is
+// Xvfb behind XcbExtensionHidingProxy. Skipped when Xvfb is not installed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
