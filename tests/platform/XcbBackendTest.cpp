@@ -858,18 +858,19 @@ TEST_F(XcbClipboardTest, OnlyTheAnswerToItsOwnRequestIsTaken) {
     };
     for (const Stray& stray : strays) {
         SCOPED_TRACE(stray.what);
-        FakeOwner owner(server_->display(), clipboard, [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
-            const auto* r = asSelectionRequest(e);
-            if (r == nullptr) return;
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, XCB_ATOM_STRING, 8, 5,
-                                "stray");
-            FakeOwner::notify(c, *r, stray.selection ? stray.selection : r->selection,
-                              stray.target ? stray.target : r->target,
-                              stray.property ? stray.property : r->property);
-            std::this_thread::sleep_for(200ms);
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, utf8, 8, 5, "right");
-            FakeOwner::notify(c, *r, r->selection, r->target, r->property);
-        });
+        FakeOwner owner(
+            server_->display(), clipboard, [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
+                const auto* r = asSelectionRequest(e);
+                if (r == nullptr) return;
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, XCB_ATOM_STRING, 8,
+                                    5, "stray");
+                FakeOwner::notify(c, *r, stray.selection ? stray.selection : r->selection,
+                                  stray.target ? stray.target : r->target,
+                                  stray.property ? stray.property : r->property);
+                std::this_thread::sleep_for(200ms);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, utf8, 8, 5, "right");
+                FakeOwner::notify(c, *r, r->selection, r->target, r->property);
+            });
         EXPECT_EQ(backend_->clipboardText(), "right");
     }
 }
