@@ -152,9 +152,10 @@ export async function launchBrowser({ width = 1300, height = 1000, touch = false
 }
 
 // A page on the server's index with the program running and its first
-// frame shown, and a record of everything the console said in error.
-export async function openPage(browser, url, { beforeLoad } = {}) {
-  const page = await browser.newPage();
+// frame shown, and a record of everything the console said in error; in a
+// new tab, or in `page` (one whose viewport is set first).
+export async function openPage(browser, url, { beforeLoad, page = null } = {}) {
+  page = page || await browser.newPage();
   const errors = [];
   page.on("console", (message) => {
     if (message.type() === "error") errors.push(message.text());
