@@ -170,5 +170,12 @@ async function measure(engine) {
   }
 }
 
-for (const engine of engines) await measure(engine);
+// An engine that fails says so in its row, and the other still runs.
+for (const engine of engines) {
+  try {
+    await measure(engine);
+  } catch (error) {
+    row(`web ${engine}`, `failed: ${String(error.message || error).split("\n")[0]}`, "", false);
+  }
+}
 process.exit(status);

@@ -95,8 +95,9 @@ function browserPath(setting, names, pkg) {
 export const chromiumPath = () => browserPath(process.env.CALCUL_CHROMIUM, ["chromium"], "chromium");
 export const firefoxPath = () => browserPath(process.env.CALCUL_FIREFOX, ["firefox-esr", "firefox"], "firefox-esr");
 
-// Firefox's settings for the tests: sound without a gesture first, and the
-// asynchronous clipboard readable by the page. `touch`: the primary pointer
+// Firefox's settings for the tests and the benchmark: sound without a
+// gesture first, the asynchronous clipboard readable by the page, and
+// performance.now() to the microsecond rather than the millisecond. `touch`: the primary pointer
 // is a finger, with touch events, as on a phone (Chromium gets that for
 // each page, from its viewport).
 function firefoxPrefs(touch) {
@@ -105,6 +106,7 @@ function firefoxPrefs(touch) {
     "media.autoplay.blocking_policy": 0,
     "dom.events.asyncClipboard.readText": true,
     "dom.events.testing.asyncClipboard": true,
+    "privacy.reduceTimerPrecision": false,
   };
   if (touch) Object.assign(prefs, { "ui.primaryPointerCapabilities": 1, "dom.w3c_touch_events.enabled": 1 });
   return prefs;
