@@ -65,6 +65,8 @@ describe("offline", () => {
         await web.waitForFrame(page);
         await web.settle(page);
         await opensTheDialog(page);
+        // Every file the page loads was kept.
+        assert.deepEqual(errors, []);
       } finally {
         await page.close();
         await server.close();

@@ -74,9 +74,13 @@ describe("on a phone", () => {
   it("goes by taps alone, with text as an on-screen keyboard sends it", async () => {
     await web.tap(page, ...menuCalcul);
     await web.tap(page, ...itemHypotenuse);
+    // Typing keeps the page where the user put it.
+    await page.evaluate(() => window.scrollTo(60, 0));
     await web.tap(page, ...fieldX);
+    const at = await scroll();
     await page.keyboard.sendCharacter("3");
     await web.settle(page);
+    assert.deepEqual(await scroll(), at, "typing left the page where it was");
     await web.tap(page, ...fieldY);
     await page.keyboard.sendCharacter("4");
     await web.settle(page);
