@@ -100,12 +100,14 @@ describe("a calculation", () => {
     { width: 1300, height: 1000, ratio: 2, css: 2 },
     { width: 1300, height: 1000, ratio: 1.5, css: 2 },
     { width: 700, height: 600, ratio: 1.25, css: 1 },
+    { width: 1400, height: 1100, ratio: 1.1, css: 2 / 1.1 },
     { width: 500, height: 400, css: 1 },
   ]) {
-    it(`goes by mouse in ${width} × ${height} at ${ratio} device px per CSS px: ${css} CSS px a pixel`, async () => {
+    it(`goes by mouse in ${width} × ${height} at ${ratio} device px per CSS px: ${css.toFixed(2)} CSS px a pixel`,
+       async () => {
       await page.setViewport({ width, height, deviceScaleFactor: ratio });
-      await page.waitForFunction((w) => document.getElementById("screen").getBoundingClientRect().width === w, {},
-                                 640 * css);
+      await page.waitForFunction(
+          (w) => Math.abs(document.getElementById("screen").getBoundingClientRect().width - w) < 0.05, {}, 640 * css);
       const overflows = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);
       assert.equal(overflows, width < 640, "the page scrolls where the desktop is wider than it");
       await web.click(page, ...menuCalcul);
