@@ -26,7 +26,7 @@ function median(values) {
 // A missed target says by how much.
 function row(measure, result, target, met, missedBy = "") {
   if (met === false) status = 1;
-  const verdict = met === undefined ? "" : met ? "pass" : `**missed**${missedBy ? ` by ${missedBy}` : ""}`;
+  const verdict = met === undefined ? "" : met ? "pass" : `missed${missedBy ? ` by ${missedBy}` : ""}`;
   console.log(`| ${measure} | ${result} | ${target} | ${verdict} |`);
 }
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
