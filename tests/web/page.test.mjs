@@ -91,8 +91,9 @@ describe("a calculation", () => {
 
   // At whatever scale the page shows the desktop, the pointer lands on the
   // desktop pixel under it. The scale is whole CSS pixels per desktop pixel
-  // where the desktop fits, made whole device pixels where that is near
-  // (crisp), never less than 1: a smaller page scrolls.
+  // where the desktop fits, or whole device pixels where more of them fit
+  // (a dense screen, a zoom of 150 %), made whole device pixels where that
+  // is near (crisp), never less than 1: a smaller page scrolls.
   for (const { width, height, ratio = 1, css } of [
     { width: 680, height: 520, css: 1 },
     { width: 1300, height: 1000, css: 2 },
@@ -101,6 +102,8 @@ describe("a calculation", () => {
     { width: 1300, height: 1000, ratio: 1.5, css: 2 },
     { width: 700, height: 600, ratio: 1.25, css: 1 },
     { width: 1400, height: 1100, ratio: 1.1, css: 2 / 1.1 },
+    { width: 1000, height: 800, ratio: 2, css: 1.5 },
+    { width: 866, height: 666, ratio: 1.5, css: 2 / 1.5 },
     { width: 500, height: 400, css: 1 },
   ]) {
     it(`goes by mouse in ${width} × ${height} at ${ratio} device px per CSS px: ${css.toFixed(2)} CSS px a pixel`,
