@@ -4,6 +4,7 @@
 // how to serve it instead.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { readdirSync } from "node:fs";
 import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -49,6 +50,14 @@ describe("offline", () => {
         const { scope, caches } = await kept(page);
         assert.equal(scope, server.url, "the worker keeps the folder of the page");
         assert.equal(caches.length, 1);
+        // It keeps every file a server of the page serves (the worker aside).
+        const keptFiles = await page.evaluate(async (name) => {
+          const cache = await window.caches.open(name);
+          return (await cache.keys()).map((request) => request.url).sort();
+        }, caches[0]);
+        const staged = readdirSync(web.pageDir).filter((name) => name !== "sw.js")
+          .map((name) => server.url + (name === "index.html" ? "" : name)).sort();
+        assert.deepEqual(keptFiles, staged);
         // Everything the page and its worker asked for is in its folder.
         assert.ok(server.requests.every((path) => path.startsWith(prefix)), `asked for ${server.requests}`);
         // Its manifest starts the app in that folder, whatever the folder.
