@@ -97,9 +97,10 @@ export const firefoxPath = () => browserPath(process.env.CALCUL_FIREFOX, ["firef
 
 // Firefox's settings for the tests and the benchmark: sound without a
 // gesture first, the asynchronous clipboard readable by the page, and
-// performance.now() to the microsecond rather than the millisecond. `touch`: the primary pointer
-// is a finger, with touch events, as on a phone (Chromium gets that for
-// each page, from its viewport).
+// performance.now() to the microsecond rather than the millisecond.
+// `touch`: the primary pointer is a finger, with touch events, as on a
+// phone, for the whole browser (Chromium gets that for each page, from a
+// viewport with hasTouch and isMobile).
 function firefoxPrefs(touch) {
   const prefs = {
     "media.autoplay.default": 0,
@@ -131,7 +132,6 @@ export async function launchBrowser({ width = 1300, height = 1000, touch = false
     });
     return { browser, engine: which, close: () => close(browser) };
   }
-  // The sandbox needs user namespaces that root does not get.
   const args = [
     "--disable-gpu",
     "--no-first-run",
@@ -141,7 +141,8 @@ export async function launchBrowser({ width = 1300, height = 1000, touch = false
     "--autoplay-policy=no-user-gesture-required",
     `--window-size=${width},${height}`,
   ];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  // The sandbox needs user namespaces that root does not get.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
   if (process.env.CALCUL_CHROMIUM_FLAGS) args.push(...process.env.CALCUL_CHROMIUM_FLAGS.split(" "));
   const browser = await puppeteer.launch({
     executablePath: chromiumPath(),
