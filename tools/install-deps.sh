@@ -25,9 +25,9 @@ bench=(x11-apps clang libclang-rt-14-dev libxdamage-dev dpkg-dev libbenchmark-de
 # dpkg-shlibdeps (dpkg-dev) reads the package's dependencies.
 package=(dpkg-dev lintian)
 # The page: the compiler, GoogleTest's sources (the core's tests under node),
-# the browser its tests drive (npm installs puppeteer-core, which fetches no
+# the browsers its tests drive (npm installs puppeteer-core, which fetches no
 # browser). Its glyphs are baked by a native build, so it needs run too.
-web=(emscripten googletest chromium)
+web=(emscripten googletest chromium firefox-esr)
 
 [[ $# -eq 0 ]] && set -- run test
 packages=()
