@@ -44,7 +44,7 @@ beforeEach(async () => {
 afterEach(async () => {
   await page?.close();
   assert.deepEqual(errors, [], "nothing said in error on the console");
-  assert.ok(server.requests.every((path) => ["/", "/calcul.js", "/calcul.wasm"].includes(path)),
+  assert.ok(server.requests.every((path) => ["/", "/calcul.js", "/calcul.wasm", "/mirror.js"].includes(path)),
             `only the page's own files are fetched: ${server.requests}`);
 });
 
