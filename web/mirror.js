@@ -254,16 +254,23 @@ window.CalculMirror = (() => {
     layer.addEventListener("keydown", (e) => {
       if (isEditable(e.target) || e.isComposing || e.ctrlKey || e.altKey || e.metaKey) return;
       if ([...e.key].length !== 1) return;
-      e.preventDefault();
+      // Space would scroll the page; other characters do nothing here.
+      if (e.key === " ") e.preventDefault();
       typed(e.key);
+      // The key may have moved the focus to a text box (a menu item chosen
+      // that opens a dialog), where the browser would type it again.
+      typedByKey = e.key;
+      setTimeout(() => { typedByKey = null; }, 0);
     });
+    let typedByKey = null;
     function onBeforeInput(e) {
       switch (e.inputType) {
         case "insertText":
         case "insertReplacementText":
           if (e.isComposing) return;
           e.preventDefault();
-          if (e.data) typed(e.data);
+          if (e.data && e.data === typedByKey) typedByKey = null;
+          else if (e.data) typed(e.data);
           else if (e.dataTransfer) typed(e.dataTransfer.getData("text/plain"));
           return;
         case "deleteContentBackward":
