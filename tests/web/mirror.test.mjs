@@ -59,20 +59,58 @@ async function open(viewport) {
 }
 
 // --- the accessibility tree ---------------------------------------------------
+// The tree as the browser's accessibility snapshot gives it, where the
+// engine has one (Chromium, over its DevTools protocol). Elsewhere the
+// nodes are found through ARIA queries, which search the same tree, and
+// their properties read from what the page tells it.
 function flatten(node, out = []) {
   if (!node) return out;
   out.push(node);
   for (const child of node.children || []) flatten(child, out);
   return out;
 }
-async function tree() {
-  return flatten(await page.accessibility.snapshot({ interestingOnly: true }));
+async function snapshot() {
+  try {
+    return flatten(await page.accessibility.snapshot({ interestingOnly: true }));
+  } catch {
+    return null;
+  }
 }
-function only(nodes, role, name) {
-  const found = nodes.filter((n) => n.role === role && (name === undefined || n.name === name));
-  assert.equal(found.length, 1, `one ${role} "${name}" in ${JSON.stringify(nodes.map((n) => [n.role, n.name]))}`);
+// The roles the engines' trees may give the element of role="img".
+const roleQueries = { image: ["img", "image", "graphic"] };
+async function queried(role, name) {
+  const handles = [];
+  for (const asked of roleQueries[role] || [role]) handles.push(...await page.$$(`aria/${name}[role="${asked}"]`));
+  return Promise.all(handles.map((handle) => handle.evaluate((e, r, n) => {
+    const flag = (attribute) => (e.getAttribute(attribute) === null ? undefined : e.getAttribute(attribute) === "true");
+    const node = { role: r, name: n, keyshortcuts: e.getAttribute("aria-keyshortcuts") || undefined,
+                   haspopup: e.getAttribute("aria-haspopup") || undefined, expanded: flag("aria-expanded"),
+                   disabled: flag("aria-disabled") };
+    if (e.tagName === "INPUT") Object.assign(node, { value: e.value, readonly: e.readOnly });
+    if (document.activeElement === e) node.focused = true;
+    return node;
+  }, role, name)));
+}
+// The one node of that role and name.
+async function only(role, name) {
+  const nodes = await snapshot();
+  const found = nodes ? nodes.filter((n) => n.role === role && n.name === name) : await queried(role, name);
+  assert.equal(found.length, 1, `one ${role} "${name}"`);
   return found[0];
 }
+async function none(role, name) {
+  const nodes = await snapshot();
+  const found = nodes ? nodes.filter((n) => n.role === role && n.name === name) : await queried(role, name);
+  return found.length === 0;
+}
+// What the polite live region says.
+async function announced() {
+  const nodes = await snapshot();
+  if (nodes) return flatten(nodes.find((n) => n.role === "status")).map((n) => n.name).filter(Boolean).join(" ");
+  const status = await page.$('aria/[role="status"]');
+  return status ? status.evaluate((e) => (e.getAttribute("aria-live") === "polite" ? e.textContent : "")) : "";
+}
+
 // What assistive technology does: a DOM click or focus on the element that
 // an ARIA query finds, not a pointer on the canvas.
 async function activate(query) {
@@ -102,28 +140,23 @@ async function expectTriangle() {
 describe("a screen reader", () => {
   it("finds the menus, the labelled fields, the buttons and the result, and works them", async () => {
     await open();
-    let nodes = await tree();
-    const menu = only(nodes, "menuitem", "Calcul");
+    const menu = await only("menuitem", "Calcul");
     assert.equal(menu.keyshortcuts, "Alt+C");
     assert.equal(menu.haspopup, "menu");
-    assert.equal(only(nodes, "menuitem", "Termine").keyshortcuts, "Alt+T");
+    assert.equal((await only("menuitem", "Termine")).keyshortcuts, "Alt+T");
 
     await activate('aria/Calcul[role="menuitem"]');
-    nodes = await tree();
-    assert.equal(only(nodes, "menuitem", "Calcul").expanded, true);
-    only(nodes, "menu", "Calcul");
-    assert.equal(only(nodes, "menuitem", "Exposant").keyshortcuts, "E");
+    assert.equal((await only("menuitem", "Calcul")).expanded, true);
+    await only("menu", "Calcul");
+    assert.equal((await only("menuitem", "Exposant")).keyshortcuts, "E");
 
     await activate('aria/Hypoténuse[role="menuitem"]');
-    nodes = await tree();
-    only(nodes, "dialog", "hypoténuse");
-    const x = only(nodes, "textbox", "X:");
-    assert.equal(x.focused, true, "the dialog's first field has the focus, in the page too");
-    only(nodes, "textbox", "Y:");
-    assert.equal(only(nodes, "textbox", "Résultat").readonly, true);
-    only(nodes, "button", "OK");
-    assert.equal(nodes.some((n) => n.role === "menuitem" && n.name === "Calcul" && !n.disabled), false,
-                 "the menus are disabled under the dialog");
+    await only("dialog", "hypoténuse");
+    assert.equal((await only("textbox", "X:")).focused, true, "the dialog's first field has the focus, in the page too");
+    await only("textbox", "Y:");
+    assert.equal((await only("textbox", "Résultat")).readonly, true);
+    await only("button", "OK");
+    assert.equal((await only("menuitem", "Calcul")).disabled, true, "the menus are disabled under the dialog");
 
     // Typing goes into the field that has the focus; the program's focus
     // follows the page's, and the page's follows the program's.
@@ -136,30 +169,24 @@ describe("a screen reader", () => {
     assert.equal(await activeLabel(), "input X:");
     await web.type(page, "0");
     await web.press(page, "Backspace");
-    nodes = await tree();
-    assert.equal(only(nodes, "textbox", "X:").value, "3");
-    assert.equal(only(nodes, "textbox", "Y:").value, "4");
+    assert.equal((await only("textbox", "X:")).value, "3");
+    assert.equal((await only("textbox", "Y:")).value, "4");
 
     await activate('aria/OK[role="button"]');
     await expectTriangle();
-    nodes = await tree();
-    assert.equal(only(nodes, "textbox", "Résultat").value, "5.000000");
-    const status = nodes.find((n) => n.role === "status");
-    assert.ok(flatten(status).some((n) => n.name === "Résultat : 5.000000"), "the result is announced");
-    assert.ok(nodes.some((n) => n.name === "Triangle rectangle de côtés 3 et 4, d'hypoténuse 5."),
-              "the figure has its words");
+    assert.equal((await only("textbox", "Résultat")).value, "5.000000");
+    assert.equal(await announced(), "Résultat : 5.000000");
+    await only("image", "Triangle rectangle de côtés 3 et 4, d'hypoténuse 5.");
   });
 
   it("is asked the quit question, and answers it", async () => {
     await open();
     await activate('aria/Termine[role="menuitem"]');
-    let nodes = await tree();
-    only(nodes, "alertdialog", "Juste pour être certain...");
-    assert.equal(only(nodes, "button", "Oui").keyshortcuts, "O");
+    await only("alertdialog", "Juste pour être certain...");
+    assert.equal((await only("button", "Oui")).keyshortcuts, "O");
     assert.equal(await activeLabel(), "button Oui");
     await activate('aria/Non[role="button"]');
-    nodes = await tree();
-    assert.equal(nodes.some((n) => n.role === "alertdialog"), false);
+    assert.ok(await none("alertdialog", "Juste pour être certain..."));
   });
 
   it("finds each element over its window, at every scale", async () => {
@@ -207,8 +234,17 @@ describe("a phone", () => {
   const editableFocused = () =>
     page.evaluate(() => document.activeElement.matches("input, textarea, [contenteditable]"));
 
-  it("goes by taps alone, typing on its own keyboard", async () => {
+  // An engine that cannot make the page see a touch screen cannot run
+  // these roads.
+  async function openPhone(t) {
     await open(phone);
+    const touch = await page.evaluate(() => matchMedia("(pointer: coarse)").matches);
+    if (!touch) t.skip("this engine does not emulate a touch screen");
+    return touch;
+  }
+
+  it("goes by taps alone, typing on its own keyboard", async (t) => {
+    if (!(await openPhone(t))) return;
     assert.equal(await editableFocused(), false, "nothing editable takes the focus at load");
     await tap(...menuCalcul);
     assert.equal(await editableFocused(), false, "a tap on a menu opens no keyboard");
@@ -232,17 +268,16 @@ describe("a phone", () => {
     // The cursor to the start, then Delete takes the minus.
     await page.keyboard.press("Home");
     await keyboard("deleteContentForward");
-    const nodes = await tree();
-    assert.equal(only(nodes, "textbox", "X:").value, "3");
-    assert.equal(only(nodes, "textbox", "Y:").value, "4");
+    assert.equal((await only("textbox", "X:")).value, "3");
+    assert.equal((await only("textbox", "Y:")).value, "4");
 
     await tap(...buttonOk);
     assert.equal(await editableFocused(), false, "the keyboard goes away when the focus leaves the fields");
     await expectTriangle();
   });
 
-  it("sends an input method's composed text once", async () => {
-    await open(phone);
+  it("sends an input method's composed text once", async (t) => {
+    if (!(await openPhone(t))) return;
     await tap(...menuCalcul);
     await tap(...itemHypotenuse);
     await tap(...fieldX);
@@ -259,6 +294,6 @@ describe("a phone", () => {
       target.dispatchEvent(new CompositionEvent("compositionend", { bubbles: true, data: "12" }));
     });
     await web.settle(page);
-    assert.equal(only(await tree(), "textbox", "X:").value, "12");
+    assert.equal((await only("textbox", "X:")).value, "12");
   });
 });
