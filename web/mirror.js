@@ -175,6 +175,8 @@ window.CalculMirror = (() => {
       elements = kept;
       place();
       followFocus();
+      // For whoever waits for the mirror to catch up (the page's benchmark).
+      layer.dispatchEvent(new Event("calcul-mirror-update", { bubbles: true }));
     }
     // The element appended last into `container` in this pass, so that an
     // element already in its place is left there (moving a focused element

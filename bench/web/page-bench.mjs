@@ -28,7 +28,7 @@ const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 // --- size ---------------------------------------------------------------
 let raw = 0;
 let gzip = 0;
-for (const file of ["index.html", "calcul.js", "calcul.wasm"]) {
+for (const file of ["index.html", "calcul.js", "calcul.wasm", "mirror.js"]) {
   const bytes = await readFile(join(web.pageDir, file));
   const packed = gzipSync(bytes, { level: 9 }).length;
   raw += bytes.length;
@@ -50,6 +50,9 @@ function instrument() {
   };
   window.benchReleases = [];
   window.addEventListener("pointerup", () => window.benchReleases.push(performance.now()), true);
+  // Each time the accessible mirror of the windows (web/mirror.js) has caught up.
+  window.benchMirror = [];
+  document.addEventListener("calcul-mirror-update", () => window.benchMirror.push(performance.now()));
 }
 
 // The first frame: the browser's own first contentful paint, which is the
@@ -81,6 +84,18 @@ async function okToTriangle(page) {
   });
 }
 
+// The same OK, on to the mirror updated too: from the release to the later
+// of the triangle's picture and the mirror's first update after it (the
+// result, the figure's words and the focus).
+async function okToMirror(page) {
+  return page.evaluate(() => {
+    const release = window.benchReleases[window.benchReleases.length - 1];
+    const trace = window.benchPresents.find((p) => p.t >= release && p.x < 554 && p.x + p.w > 402);
+    const mirrored = window.benchMirror.find((t) => t >= release);
+    return trace && mirrored !== undefined ? Math.max(trace.t, mirrored) - release : null;
+  });
+}
+
 const server = await web.startServer();
 const floorServer = await web.startServer(fileURLToPath(new URL("floor", import.meta.url)));
 const chromium = await web.launchBrowser({ width: 1300, height: 1000 });
@@ -88,6 +103,7 @@ const sameTab = { paint: [], present: [] };
 const newTab = { paint: [], present: [] };
 const floor = { paint: [], present: [] };
 const round = [];
+const roundMirrored = [];
 try {
   // Navigations in one tab, as a reload or a link does; the first one warms
   // the browser up and is not counted.
@@ -96,7 +112,9 @@ try {
     await page.goto(server.url);
     const frame = await firstFrame(page);
     const took = await okToTriangle(page);
+    const tookMirrored = await okToMirror(page);
     if (i === 0) continue;
+    if (tookMirrored !== null) roundMirrored.push(tookMirrored);
     sameTab.paint.push(frame.paint);
     sameTab.present.push(frame.present);
     if (took !== null) round.push(took);
@@ -138,5 +156,14 @@ if (round.length === rounds) {
 } else {
   row("web OK → triangle presented", `no triangle seen in ${rounds - round.length} of ${rounds} rounds`,
       `≤ ${targets.okToTriangleMs} ms`, false);
+}
+if (roundMirrored.length === rounds) {
+  row(`web OK → triangle presented and the mirror updated, median of ${rounds}`,
+      `${median(roundMirrored).toFixed(2)} ms (range ${Math.min(...roundMirrored).toFixed(2)}–` +
+      `${Math.max(...roundMirrored).toFixed(2)} ms)`,
+      `≤ ${targets.okToTriangleMs} ms`, median(roundMirrored) <= targets.okToTriangleMs);
+} else {
+  row("web OK → triangle presented and the mirror updated",
+      `no update seen in ${rounds - roundMirrored.length} of ${rounds} rounds`, `≤ ${targets.okToTriangleMs} ms`, false);
 }
 process.exit(status);

@@ -57,8 +57,8 @@ void labelTextBoxes(std::vector<AccessibleNode>& nodes) {
 
 // A dialog (or frame) with no title to name it is named by its heading:
 // its topmost static text that labels no field; else by its own window
-// text (`ownText`).
-void nameByHeadings(std::vector<AccessibleNode>& nodes, const std::map<std::uint64_t, std::string>& ownText) {
+// text.
+void nameByHeadings(std::vector<AccessibleNode>& nodes, const Session& session) {
     for (AccessibleNode& dialog : nodes) {
         if (!isDialogLike(dialog) || !dialog.name.empty()) continue;
         const AccessibleNode* heading = nullptr;
@@ -72,8 +72,8 @@ void nameByHeadings(std::vector<AccessibleNode>& nodes, const std::map<std::uint
         if (heading) {
             dialog.labelledBy = heading->id;
             dialog.name = heading->name;
-        } else if (auto it = ownText.find(dialog.id); it != ownText.end()) {
-            dialog.name = it->second;
+        } else if (const Window* w = session.find(static_cast<HWND>(dialog.id))) {
+            dialog.name = w->text;
         }
     }
 }
@@ -94,14 +94,13 @@ void describeAlerts(std::vector<AccessibleNode>& nodes) {
 }  // namespace
 
 void Semantics::setHook(HWND hwnd, ULONG role, PFNDESCRIBE describe) {
-    if (describe)
-        hooks_[hwnd] = Hook{role, describe};
-    else
-        hooks_.erase(hwnd);
+    std::erase_if(hooks_, [&](const auto& entry) { return entry.first == hwnd; });
+    if (describe) hooks_.emplace_back(hwnd, Hook{role, describe});
 }
 
 bool Semantics::describeByHook(HWND hwnd, AccessibleNode& node) const {
-    const auto it = hooks_.find(hwnd);
+    const auto it =
+        std::find_if(hooks_.begin(), hooks_.end(), [&](const auto& entry) { return entry.first == hwnd; });
     if (it == hooks_.end() || it->second.role != WDR_IMAGE) return false;
     // One line of text at most this long; the program's function cuts its
     // own text to fit, so an overlong one is never read past the buffer.
@@ -152,15 +151,9 @@ std::vector<AccessibleNode> Semantics::describe(Session& session) const {
     std::vector<AccessibleNode> nodes;
     const std::vector<HWND> topLevel = session.tree().desktop().children;
     for (const HWND hwnd : topLevel) describeTree(session, hwnd, 0, false, nodes);
-
-    // What a frame without a title bar is called when it has no heading.
-    std::map<std::uint64_t, std::string> ownText;
-    for (const AccessibleNode& n : nodes)
-        if (isDialogLike(n) && n.name.empty())
-            if (const Window* w = session.find(static_cast<HWND>(n.id))) ownText[n.id] = w->text;
     labelTextBoxes(nodes);
     describeAlerts(nodes);
-    nameByHeadings(nodes, ownText);
+    nameByHeadings(nodes, session);
     return nodes;
 }
 

@@ -15,7 +15,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/Describe.h"
@@ -63,7 +63,7 @@ private:
     bool describeByHook(HWND hwnd, AccessibleNode& node) const;
 
     ClassDescriber describer_ = nullptr;
-    std::map<HWND, Hook> hooks_;
+    std::vector<std::pair<HWND, Hook>> hooks_;  // a program has one or two
     std::vector<AccessibleNode> last_;
     bool handedOver_ = false;
 };
