@@ -132,8 +132,17 @@ void appendString(std::string& out, std::string_view cp850Text) {
     out += '"';
 }
 
+// Decimal digits of any node number (ids are below 2^48, places 16-bit).
 void appendNumber(std::string& out, std::int64_t n) {
-    out += std::to_string(n);
+    if (n < 0) out += '-';
+    auto magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) out += digits[--count];
 }
 
 PointerButton pointerButton(int domButton) {
@@ -156,10 +165,12 @@ std::unique_ptr<Backend> WebBackend::create(DesktopSize desktop) {
     return std::unique_ptr<Backend>(new WebBackend(desktop));
 }
 
-WebBackend::WebBackend(DesktopSize desktop) : desktop_(desktop), startMs_(emscripten_get_now()) {}
+WebBackend::WebBackend(DesktopSize desktop) : desktop_(desktop), startMs_(emscripten_get_now()) {
+    mirror_.desktopHeight = desktop.height;
+}
 
 WebBackend::~WebBackend() {
-    if (!described_.empty()) calcul_web_describe("[]");
+    if (!mirror_.described.empty()) calcul_web_describe("[]");
 }
 
 ULONG WebBackend::nowMs() {
@@ -220,9 +231,10 @@ bool WebBackend::drain(std::vector<InputEvent>& out) {
 }
 
 void WebBackend::act(std::uint64_t node, int action, std::vector<InputEvent>& out) const {
-    const auto it = std::find_if(described_.begin(), described_.end(),
+    const std::vector<AccessibleNode>& described = mirror_.described;
+    const auto it = std::find_if(described.begin(), described.end(),
                                  [&](const AccessibleNode& n) { return n.id == node; });
-    if (it == described_.end() || it->right <= it->left || it->top <= it->bottom) return;
+    if (it == described.end() || it->right <= it->left || it->top <= it->bottom) return;
     InputEvent e;
     e.y = (it->bottom + it->top) / 2;
     switch (static_cast<NodeAction>(action)) {
@@ -248,8 +260,8 @@ void WebBackend::act(std::uint64_t node, int action, std::vector<InputEvent>& ou
 
 // --- assistive technology ---------------------------------------------------
 
-void WebBackend::describe(std::span<const AccessibleNode> nodes) {
-    described_.assign(nodes.begin(), nodes.end());
+void WebBackend::Mirror::describe(std::span<const AccessibleNode> nodes) {
+    described.assign(nodes.begin(), nodes.end());
     // One array of objects; the page's mirror places each node over the
     // canvas in desktop pixels from the top-left corner, as the canvas is.
     std::string json;
@@ -282,7 +294,7 @@ void WebBackend::describe(std::span<const AccessibleNode> nodes) {
         json += ",\"x\":";
         appendNumber(json, n.left);
         json += ",\"y\":";
-        appendNumber(json, desktop_.height - n.top);
+        appendNumber(json, desktopHeight - n.top);
         json += ",\"width\":";
         appendNumber(json, n.right - n.left);
         json += ",\"height\":";

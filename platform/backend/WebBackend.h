@@ -39,7 +39,7 @@
 
 namespace platform {
 
-class WebBackend final : public Backend, public AccessibilitySink {
+class WebBackend final : public Backend {
 public:
     // Null when the page has no host object or no canvas for the program.
     // The canvas is opened at `desktop`'s size, that of the surface that
@@ -59,8 +59,7 @@ public:
     void setClipboardText(std::string_view cp850) override;
     ULONG nowMs() override;
 
-    AccessibilitySink* accessibility() override { return this; }
-    void describe(std::span<const AccessibleNode> nodes) override;
+    AccessibilitySink* accessibility() override { return &mirror_; }
 
 private:
     explicit WebBackend(DesktopSize desktop);
@@ -79,8 +78,17 @@ private:
     int width_ = 0;
     int height_ = 0;
     double startMs_;  // the page's clock (ms since navigation) when the backend started
-    // The last description handed to the page, where its actions point.
-    std::vector<AccessibleNode> described_;
+    // Hands the description to the page's mirror and keeps it, for the
+    // page's actions point into it. A member rather than a second base of
+    // the backend: the browser build then needs no code for casts across
+    // several bases.
+    class Mirror final : public AccessibilitySink {
+    public:
+        void describe(std::span<const AccessibleNode> nodes) override;
+        std::vector<AccessibleNode> described;
+        int desktopHeight = 0;
+    };
+    Mirror mirror_;
 };
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
-#include "platform/wm/Session.h"
 #include "platform/wm/WindowTree.h"
 
 namespace platform {
@@ -126,10 +125,8 @@ PresentationSpace* Painting::presentationSpace(HPS hps) {
 }
 
 void Painting::present() {
-    // Built only for a backend that asks; a change of focus alone draws
-    // nothing and must still be told.
-    if (AccessibilitySink* sink = backend_.accessibility())
-        if (Session* session = Session::current()) semantics_.update(*session, *sink);
+    // A change of focus alone draws nothing and must still be told.
+    semantics_.present(backend_);
     if (dirty_.empty()) return;
     backend_.present(surface_, dirty_.rects());
     dirty_.clear();

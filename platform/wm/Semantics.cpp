@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/backend/Backend.h"
 #include "platform/wm/Session.h"
 
 namespace platform {
@@ -155,6 +156,12 @@ std::vector<AccessibleNode> Semantics::describe(Session& session) const {
     describeAlerts(nodes);
     nameByHeadings(nodes, session);
     return nodes;
+}
+
+void Semantics::present(Backend& backend) {
+    AccessibilitySink* sink = backend.accessibility();
+    Session* session = Session::current();
+    if (sink && session) update(*session, *sink);
 }
 
 bool Semantics::update(Session& session, AccessibilitySink& sink) {

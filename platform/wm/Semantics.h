@@ -24,6 +24,7 @@
 
 namespace platform {
 
+class Backend;
 class Session;
 
 // Fills in what the window's class knows (role, name, value, its own
@@ -47,6 +48,9 @@ public:
     // Builds the description and hands it to `sink` when it differs from
     // the last one handed over; true when it did.
     bool update(Session& session, AccessibilitySink& sink);
+    // At each present: update() for a backend that takes a description
+    // (built for no other), in the running session.
+    void present(Backend& backend);
 
     static constexpr std::uint64_t itemId(HWND hwnd, int index) {
         return (static_cast<std::uint64_t>(hwnd) << 16) + static_cast<std::uint64_t>(index) + 1;
