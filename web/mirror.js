@@ -135,7 +135,9 @@ window.CalculMirror = (() => {
       }
       if (node.role === "textbox") {
         element.readOnly = (states & READONLY) !== 0;
-        if (element.value !== node.value) element.value = node.value;
+        // Not while an input method composes there: its text is not the
+        // program's yet.
+        if (element.value !== node.value && !(composing && document.activeElement === element)) element.value = node.value;
         const start = Math.min(node.cursor, node.anchor), end = Math.max(node.cursor, node.anchor);
         if (document.activeElement === element && !composing &&
             (element.selectionStart !== start || element.selectionEnd !== end)) {
