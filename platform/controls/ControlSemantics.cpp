@@ -15,6 +15,7 @@
 #include "platform/controls/PopupMenu.h"
 #include "platform/controls/PushButton.h"
 #include "platform/controls/StaticText.h"
+#include "platform/controls/SysMenu.h"
 #include "platform/text/Font.h"
 #include "platform/wm/Semantics.h"
 
@@ -40,6 +41,15 @@ std::string shortcutOf(std::string_view cp850, bool withAlt) {
     return (withAlt ? std::string("Alt+") : std::string()) + shown;
 }
 
+// The system menu's button shows no text: it is named as the desktop
+// speaks, and opened by the keys that open it.
+constexpr const char* kSystemMenuName = "Menu syst\x8Ame";
+constexpr const char* kSystemMenuKeys = "Alt+Space";
+
+bool isSystemMenu(HWND hwnd) {
+    return isClass(hwnd, SysMenu::kClassName);
+}
+
 void place(AccessibleNode& node, const Rect& desktop) {
     node.left = desktop.xLeft;
     node.bottom = desktop.yBottom;
@@ -47,22 +57,33 @@ void place(AccessibleNode& node, const Rect& desktop) {
     node.top = desktop.yTop;
 }
 
+// An item's name; the system menu's one item is the button itself.
+std::string itemName(HWND menu, const MenuItemTemplate& item) {
+    return isSystemMenu(menu) ? std::string(kSystemMenuName) : withoutMnemonic(menuitems::label(item));
+}
+
 AccessibleNode itemNode(HWND menu, int index, const MenuItemTemplate& item, bool withAlt) {
     AccessibleNode n;
     n.id = Semantics::itemId(menu, index);
     n.parent = menu;
     n.role = AccessibleRole::MenuItem;
-    n.name = withoutMnemonic(menuitems::label(item));
-    n.shortcut = shortcutOf(menuitems::label(item), withAlt);
+    n.name = itemName(menu, item);
+    n.shortcut =
+        isSystemMenu(menu) ? std::string(kSystemMenuKeys) : shortcutOf(menuitems::label(item), withAlt);
+    // A key that works anywhere in the frame ("Alt+F4") is a second way.
+    if (const std::string_view key = menuitems::accelerator(item); !key.empty()) {
+        if (!n.shortcut.empty()) n.shortcut += ' ';
+        n.shortcut.append(key);
+    }
     if (menuitems::isDisabled(item)) n.states |= kAccDisabled;
     if (menuitems::opensSubmenu(item)) n.states |= kAccHasPopup;
     return n;
 }
 
-// A bar's items; in menu mode the lit item holds the focus rather than the
-// bar, unless the lit item of its open pull-down does.
+// A bar's items (the system menu's button is a bar of one item); in menu
+// mode the lit item holds the focus rather than the bar, unless the lit item
+// of its open pull-down does.
 bool describeBar(HWND hwnd, const MenuBar& bar, AccessibleNode& node, std::vector<AccessibleNode>& items) {
-    if (!isClass(hwnd, kMenuClassName)) return false;  // the system menu's button: its pull-down says it all
     node.role = AccessibleRole::MenuBar;
     const MenuMode& mode = bar.mode();
     const bool pullDownLit = mode.openItem() >= 0 && mode.pullDownSelected() >= 0;
@@ -87,8 +108,7 @@ bool describePullDown(HWND hwnd, const PopupMenu& popup, AccessibleNode& node,
     const HWND opener = WinQueryWindow(hwnd, QW_OWNER);
     if (const MenuBar* bar = menuBarOf(opener); bar && bar->mode().openItem() >= 0) {
         node.labelledBy = Semantics::itemId(opener, bar->mode().openItem());
-        const auto& line = bar->items();
-        node.name = withoutMnemonic(menuitems::label(line[static_cast<std::size_t>(bar->mode().openItem())]));
+        node.name = itemName(opener, bar->items()[static_cast<std::size_t>(bar->mode().openItem())]);
     }
     const std::span<const MenuItemTemplate> list = popup.items();
     const std::vector<Rect> rects = popup.itemRects();

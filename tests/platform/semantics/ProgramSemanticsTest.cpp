@@ -110,6 +110,8 @@ protected:
 const std::vector<std::string> kMenuBar = {
     "window \"Calcul\" active",
     "  menubar \"\"",
+    "    menuitem \"Menu syst\x8Ame\" keys=Alt+Space popup",
+    "  menubar \"\"",
     "    menuitem \"Calcul\" keys=Alt+C popup",
     "    menuitem \"Termine\" keys=Alt+T",
     "    menuitem \"Aide\" keys=Alt+A popup",
@@ -140,6 +142,8 @@ TEST_F(ProgramSemantics, TheRoadOfACalculation) {
          {
              "window \"Calcul\" active",
              "  menubar \"\"",
+             "    menuitem \"Menu syst\x8Ame\" keys=Alt+Space popup",
+             "  menubar \"\"",
              "    menuitem \"Calcul\" keys=Alt+C popup expanded",
              "    menuitem \"Termine\" keys=Alt+T",
              "    menuitem \"Aide\" keys=Alt+A popup",
@@ -150,6 +154,8 @@ TEST_F(ProgramSemantics, TheRoadOfACalculation) {
         {"dialog",
          {
              "window \"Calcul\" disabled",
+             "  menubar \"\" disabled",
+             "    menuitem \"Menu syst\x8Ame\" keys=Alt+Space disabled popup",
              "  menubar \"\" disabled",
              "    menuitem \"Calcul\" keys=Alt+C disabled popup",
              "    menuitem \"Termine\" keys=Alt+T disabled",
@@ -171,6 +177,8 @@ TEST_F(ProgramSemantics, TheRoadOfACalculation) {
          {
              "window \"Calcul\" disabled",
              "  menubar \"\" disabled",
+             "    menuitem \"Menu syst\x8Ame\" keys=Alt+Space disabled popup",
+             "  menubar \"\" disabled",
              "    menuitem \"Calcul\" keys=Alt+C disabled popup",
              "    menuitem \"Termine\" keys=Alt+T disabled",
              "    menuitem \"Aide\" keys=Alt+A disabled popup",
@@ -190,6 +198,8 @@ TEST_F(ProgramSemantics, TheRoadOfACalculation) {
         {"result",
          {
              "window \"Calcul\" disabled",
+             "  menubar \"\" disabled",
+             "    menuitem \"Menu syst\x8Ame\" keys=Alt+Space disabled popup",
              "  menubar \"\" disabled",
              "    menuitem \"Calcul\" keys=Alt+C disabled popup",
              "    menuitem \"Termine\" keys=Alt+T disabled",
@@ -229,6 +239,8 @@ TEST_F(ProgramSemantics, TheQuitQuestionAndTheAboutBox) {
     const std::vector<std::string> question = {
         "window \"Calcul\" disabled",
         "  menubar \"\" disabled",
+        "    menuitem \"Menu syst\x8Ame\" keys=Alt+Space disabled popup",
+        "  menubar \"\" disabled",
         "    menuitem \"Calcul\" keys=Alt+C disabled popup",
         "    menuitem \"Termine\" keys=Alt+T disabled",
         "    menuitem \"Aide\" keys=Alt+A disabled popup",
@@ -245,9 +257,31 @@ TEST_F(ProgramSemantics, TheQuitQuestionAndTheAboutBox) {
     EXPECT_EQ(seen.at("answered"), kMenuBar);
     // The About box has no title bar: its heading names it.
     const std::vector<std::string>& about = seen.at("about");
-    ASSERT_GE(about.size(), 6u);
-    EXPECT_EQ(about[5], "dialog \"Calcul\" active");
+    ASSERT_GE(about.size(), 8u);
+    EXPECT_EQ(about[7], "dialog \"Calcul\" active");
     EXPECT_EQ(about.back(), "  button \"OK\" focused");
+}
+
+TEST_F(ProgramSemantics, TheSystemMenu) {
+    run({
+        [&] { key(VK_SPACE, KC_ALT); },
+        note("open"),
+        [&] { key(VK_ESC); },
+    });
+    const std::vector<std::string>& open = seen.at("open");
+    ASSERT_GE(open.size(), 3u);
+    EXPECT_EQ(open[2], "    menuitem \"Menu syst\x8Ame\" keys=Alt+Space popup expanded");
+    const std::vector<std::string> pullDown(open.end() - 7, open.end());
+    EXPECT_EQ(pullDown, (std::vector<std::string>{
+                            "menu \"Menu syst\x8Ame\"",
+                            "  menuitem \"Restauration\" keys=R disabled",
+                            "  menuitem \"D\x82placement\" keys=D focused",
+                            "  menuitem \"Taille\" keys=T disabled",
+                            "  menuitem \"R\x82"
+                            "duction\" keys=U disabled",
+                            "  menuitem \"Agrandissement\" keys=A disabled",
+                            "  menuitem \"Fermeture\" keys=F Alt+F4",
+                        }));
 }
 
 // Where each node lies: a window's node over the window, a field's label
@@ -275,7 +309,7 @@ TEST_F(ProgramSemantics, NodesLieOverWhatTheyDescribe) {
         }
     }
     // The pull-down is named by the item that opened it.
-    const AccessibleNode& pullDown = nodes.at(5);
+    const AccessibleNode& pullDown = nodes.at(7);
     ASSERT_EQ(pullDown.role, AccessibleRole::Menu);
     EXPECT_EQ(byId.at(pullDown.labelledBy).name, "Calcul");
 }
@@ -371,7 +405,7 @@ TEST_F(ProgramSemantics, IsBuiltOnlyForABackendThatAsksAndSentOnlyWhenChanged) {
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(frame, FID_MENU));
     EXPECT_TRUE(semantics.update(session(), sink));
     EXPECT_EQ(sink.calls, 2);
-    EXPECT_EQ(lines(sink.last)[1], "  menubar \"\" focused");
+    EXPECT_EQ(lines(sink.last)[3], "  menubar \"\" focused");
 }
 
 }  // namespace
