@@ -229,9 +229,21 @@ window.CalculMirror = (() => {
         else fallbackFocus();
       }
     }
+    // At the end of a click or tap the browser's focus is where the
+    // program's is, even when the program's did not move (a click in the
+    // field that already had it, after the page's focus went elsewhere).
     function onPointerUp(e) {
-      if (pendingFocus && e.pointerType !== "mouse" && pendingFocus.isConnected) moveFocus(pendingFocus);
+      const pending = pendingFocus && pendingFocus.isConnected ? pendingFocus : null;
       pendingFocus = null;
+      const element = pending || focusedElement();
+      if (!element || document.activeElement === element) return;
+      // A touch elsewhere opens no keyboard for a field that had the focus.
+      if (!pending && e.pointerType !== "mouse" && isEditable(element) && !inside(element, e)) return;
+      moveFocus(element);
+    }
+    function inside(element, e) {
+      const box = element.getBoundingClientRect();
+      return e.clientX >= box.left && e.clientX < box.right && e.clientY >= box.top && e.clientY < box.bottom;
     }
     window.addEventListener("pointerup", onPointerUp, true);
 

@@ -259,6 +259,11 @@ describe("a phone", () => {
     await keyboard("insertText", "4");
     await keyboard("insertText", "7");
     await keyboard("deleteContentBackward");
+    // The keyboard closed by the phone (its back key): a tap on the field,
+    // which still has the program's focus, opens it again.
+    await page.evaluate(() => document.activeElement.blur());
+    await tap(...fieldY);
+    assert.equal(await activeLabel(), "input Y:");
 
     await tap(...fieldX);
     assert.equal(await activeLabel(), "input X:");
