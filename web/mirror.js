@@ -51,6 +51,7 @@ window.CalculMirror = (() => {
     layer.append(live);
     document.body.append(layer);
 
+    let placed = false;
     let nodes = new Map();     // id -> the node as last described
     let elements = new Map();  // id -> its element
     // Set while this file moves the browser's focus to follow the
@@ -76,10 +77,13 @@ window.CalculMirror = (() => {
     function position(element, node, parent) {
       const frame = parent || { x: 0, y: 0, width: canvas.width, height: canvas.height };
       const s = element.style;
-      s.left = `${(100 * (node.x - frame.x)) / frame.width}%`;
-      s.top = `${(100 * (node.y - frame.y)) / frame.height}%`;
-      s.width = `${(100 * node.width) / frame.width}%`;
-      s.height = `${(100 * node.height) / frame.height}%`;
+      // Set only when changed: most nodes keep their place from one
+      // description to the next.
+      const set = (property, value) => { if (s[property] !== value) s[property] = value; };
+      set("left", `${(100 * (node.x - frame.x)) / frame.width}%`);
+      set("top", `${(100 * (node.y - frame.y)) / frame.height}%`);
+      set("width", `${(100 * node.width) / frame.width}%`);
+      set("height", `${(100 * node.height) / frame.height}%`);
     }
 
     // --- elements --------------------------------------------------------
@@ -175,7 +179,11 @@ window.CalculMirror = (() => {
       }
       for (const [id, element] of elements) if (!kept.has(id)) element.remove();
       elements = kept;
-      place();
+      // The layer follows the canvas by itself (resize, ResizeObserver);
+      // placed here only the first time, as reading the canvas's box costs a
+      // layout of the page.
+      if (!placed) place();
+      placed = true;
       followFocus();
       // For whoever waits for the mirror to catch up (the page's benchmark).
       layer.dispatchEvent(new Event("calcul-mirror-update", { bubbles: true }));

@@ -125,11 +125,13 @@ PresentationSpace* Painting::presentationSpace(HPS hps) {
 }
 
 void Painting::present() {
-    // A change of focus alone draws nothing and must still be told.
+    if (!dirty_.empty()) {
+        backend_.present(surface_, dirty_.rects());
+        dirty_.clear();
+    }
+    // After the picture, which it must not hold back; and even when nothing
+    // was drawn, as a change of focus alone must still be told.
     semantics_.present(backend_);
-    if (dirty_.empty()) return;
-    backend_.present(surface_, dirty_.rects());
-    dirty_.clear();
 }
 
 }  // namespace platform
