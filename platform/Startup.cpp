@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/backend/Backend.h"
 #include "platform/controls/BuiltinClasses.h"
+#include "platform/controls/ControlSemantics.h"
 #include "platform/wm/Session.h"
 
 using platform::Session;
@@ -25,6 +26,7 @@ HAB WinInitialize(ULONG /*flOptions*/) {
     if (!backend) return 0;
     ownedSession() =
         std::make_unique<Session>(std::move(backend), platform::desktopClass(), platform::builtinClasses());
+    ownedSession()->painting().semantics().setDescriber(&platform::describeControl);
     return ownedSession()->hab();
 }
 

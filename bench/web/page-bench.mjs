@@ -66,6 +66,9 @@ function instrument() {
       for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.benchShift += entry.value;
     }).observe({ type: "layout-shift", buffered: true });
   }
+  // Each time the accessible mirror of the windows (web/mirror.js) has caught up.
+  window.benchMirror = [];
+  document.addEventListener("calcul-mirror-update", () => window.benchMirror.push(performance.now()));
 }
 
 // The first frame: the browser's own first contentful paint, which in
@@ -103,6 +106,18 @@ async function okToTriangle(page) {
   });
 }
 
+// The same OK, on to the mirror updated too: from the release to the later
+// of the triangle's picture and the mirror's first update after it (the
+// result, the figure's words and the focus).
+async function okToMirror(page) {
+  return page.evaluate(() => {
+    const release = window.benchReleases[window.benchReleases.length - 1];
+    const trace = window.benchPresents.find((p) => p.t >= release && p.x < 554 && p.x + p.w > 402);
+    const mirrored = window.benchMirror.find((t) => t >= release);
+    return trace && mirrored !== undefined ? Math.max(trace.t, mirrored) - release : null;
+  });
+}
+
 async function measure(engine) {
   const server = await web.startServer();
   const floorServer = await web.startServer(fileURLToPath(new URL("floor", import.meta.url)));
@@ -111,6 +126,7 @@ async function measure(engine) {
   const newTab = { paint: [], present: [] };
   const floor = { paint: [] };
   const round = [];
+  const roundMirrored = [];
   const shifts = [];
   try {
     // Navigations in one tab, as a reload or a link does; the first one
@@ -121,7 +137,9 @@ async function measure(engine) {
       await page.goto(server.url);
       const frame = await firstFrame(page);
       const { took, shift } = await okToTriangle(page);
+      const tookMirrored = await okToMirror(page);
       if (i === 0) continue;
+      if (tookMirrored !== null) roundMirrored.push(tookMirrored);
       sameTab.paint.push(frame.paint);
       sameTab.present.push(frame.present);
       if (took !== null) round.push(took);
@@ -167,6 +185,15 @@ async function measure(engine) {
   } else {
     row(`web ${engine} OK → triangle presented`, `no triangle seen in ${rounds - round.length} of ${rounds} rounds`,
         `≤ ${targets.okToTriangleMs} ms`, false);
+  }
+  if (roundMirrored.length === rounds) {
+    const took = median(roundMirrored);
+    row(`web ${engine} OK → triangle presented and the mirror updated, median of ${rounds}`,
+        `${took.toFixed(2)} ms (range ${Math.min(...roundMirrored).toFixed(2)}–${Math.max(...roundMirrored).toFixed(2)} ms)`,
+        `≤ ${targets.okToTriangleMs} ms`, took <= targets.okToTriangleMs, `${(took - targets.okToTriangleMs).toFixed(2)} ms`);
+  } else {
+    row(`web ${engine} OK → triangle presented and the mirror updated`,
+        `no update seen in ${rounds - roundMirrored.length} of ${rounds} rounds`, `≤ ${targets.okToTriangleMs} ms`, false);
   }
 }
 

@@ -95,6 +95,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/backend/Accessibility.h"
 #include "platform/graphics/Surface.h"
 
 namespace platform {
@@ -142,6 +143,13 @@ public:
 
     // Milliseconds since the backend started (virtual time when headless).
     virtual ULONG nowMs() = 0;
+
+    // --- assistive technology (optional) ---------------------------------
+    // Where the windowing layer describes its windows (Accessibility.h),
+    // at each present when the description has changed; null (the
+    // default) for a host without a screen reader's tree, and the
+    // description is then never built.
+    virtual AccessibilitySink* accessibility() { return nullptr; }
 };
 
 // The desktop's size in pixels, as the windowing layer makes its surface.

@@ -11,6 +11,7 @@
 #include "platform/graphics/Region.h"
 #include "platform/graphics/Surface.h"
 #include "platform/wm/HandleTable.h"
+#include "platform/wm/Semantics.h"
 
 namespace platform {
 
@@ -50,9 +51,11 @@ public:
     // earliest, or its topmost invalid ancestor, so parents paint first.
     HWND nextWindowToPaint(HWND within = NULLHANDLE) const;
 
-    // Shows what was drawn since the last present.
+    // Shows what was drawn since the last present (and, to a backend that
+    // takes one, the description of the windows when it changed).
     void present();
     const Region& dirty() const { return dirty_; }
+    Semantics& semantics() { return semantics_; }
 
 private:
     void invalidateTree(Window& w, const Rect& r, bool includeChildren);
@@ -65,6 +68,7 @@ private:
     HandleTable<PresentationSpace> spaces_;
     Region dirty_;
     std::uint64_t serial_ = 0;  // invalidation order, for fair painting
+    Semantics semantics_;
 };
 
 }  // namespace platform
