@@ -22,7 +22,7 @@ window.CalculMirror = (() => {
   const ACTIVATE = 1;
   const FOCUS = 2;
   // As AccessibleState in platform/backend/Accessibility.h.
-  const FOCUSED = 1, DISABLED = 2, READONLY = 4, HASPOPUP = 16, EXPANDED = 32;
+  const FOCUSED = 1, DISABLED = 2, READONLY = 4, ACTIVE = 8, HASPOPUP = 16, EXPANDED = 32;
 
   const style = `
     #calcul-mirror { position: absolute; pointer-events: none; overflow: hidden; z-index: 1; }
@@ -185,9 +185,35 @@ window.CalculMirror = (() => {
       if (!placed) place();
       placed = true;
       followFocus();
+      revealChanges();
       // For whoever waits for the mirror to catch up (the page's benchmark).
       layer.dispatchEvent(new Event("calcul-mirror-update", { bubbles: true }));
     }
+    // When the active window, an open pull-down or the focused control
+    // changes, the page scrolls them into sight, as a browser does a
+    // focused field: the window first, then the pull-down, then the
+    // control, so that on a small screen the last wins. The lit item of a
+    // pull-down is left out: it follows the pointer, and scrolling under a
+    // moving pointer would move the item away from it.
+    const inMenu = (node) => node.role === "menubar" || node.role === "menu" || node.role === "menuitem";
+    let revealed = "";
+    function revealChanges() {
+      const view = window.calculView;
+      if (!view) return;
+      let active = null, menu = null, focused = null;
+      for (const node of nodes.values()) {
+        if ((node.states & ACTIVE) && !active) active = node;
+        if (node.role === "menu") menu = node;
+        if ((node.states & FOCUSED) && !inMenu(node)) focused = node;
+      }
+      const targets = [active, menu, focused];
+      const key = targets.map((node) => (node ? node.id : "")).join("/");
+      if (key === revealed) return;
+      revealed = key;
+      for (const node of targets)
+        if (node) view.revealRect(node.x, canvas.height - (node.y + node.height), node.width, node.height);
+    }
+
     // The element appended last into `container` in this pass, so that an
     // element already in its place is left there (moving a focused element
     // would blur it).
@@ -316,8 +342,15 @@ window.CalculMirror = (() => {
     }
     // What the browser changed anyway (input methods whose text cannot be
     // refused) is put back to the program's text.
+    // Text inserted without a beforeinput that could be cancelled (what
+    // document.execCommand and some input methods do) is typed all the same.
     function onInput(e) {
       if (composing || e.isComposing) return;
+      const inserts = e.inputType === "insertText" || e.inputType === "insertReplacementText";
+      if (inserts && e.data) {
+        if (e.data === typedByKey) typedByKey = null;
+        else typed(e.data);
+      }
       restore(e.currentTarget);
     }
     function onCompositionEnd(e) {

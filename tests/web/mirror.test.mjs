@@ -209,6 +209,17 @@ describe("a screen reader", () => {
 
 describe("a phone", () => {
   const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  // A browser whose primary pointer is a finger (Firefox learns it only at
+  // its start), in place of the shared one while these run.
+  let shared;
+  before(async () => {
+    shared = browser;
+    browser = await web.launchBrowser({ width: phone.width, height: phone.height, touch: true });
+  });
+  after(async () => {
+    await browser?.close();
+    browser = shared;
+  });
 
   // A tap at a desktop point, the page scrolled first when the point lies
   // outside the screen.
