@@ -57,7 +57,8 @@
 //     where the backend has nothing shown yet, shows all of it). The desktop's
 //     size is the surface's: a backend writes none of its own. One that must
 //     size its host window before the first present takes the size
-//     createDefaultBackend is given, which is the surface's. The surface
+//     createDefaultBackend is given (or the one it offers), which is the
+//     surface's. The surface
 //     is the session's and outlives the backend; what the host shows again
 //     on its own (an uncovered window) is the last frame presented, never
 //     the surface half painted. A host window shows the whole desktop at
@@ -80,8 +81,13 @@
 //     libraries it probes (a missing display or sound device is an answer,
 //     not an error).
 //
+// The desktop's size: the boxed desktop is 640 × 480. A backend that shows
+// the layer's windows straight on a larger host desktop offers that size
+// instead (offeredDesktop); the layer then places, centres and clamps
+// against it. A size outside 1..32767 either way is ignored (boxed).
+//
 // Choosing the backend: WinInitialize starts on createDefaultBackend(),
-// handing it the size of the desktop it is about to make. Each executable
+// handing it the size of the boxed desktop. Each executable
 // defines that function once, in an object file of its own (the sources in
 // default/, or a tool's own), linked straight into it; nothing in a library
 // defines it.
@@ -98,6 +104,13 @@
 #include "platform/graphics/Surface.h"
 
 namespace platform {
+
+// The desktop's size in pixels, as the windowing layer makes its surface.
+struct DesktopSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const DesktopSize&) const = default;
+};
 
 struct InputEvent {
     enum class Kind : std::uint8_t {
@@ -142,12 +155,15 @@ public:
 
     // Milliseconds since the backend started (virtual time when headless).
     virtual ULONG nowMs() = 0;
-};
 
-// The desktop's size in pixels, as the windowing layer makes its surface.
-struct DesktopSize {
-    int width = 0;
-    int height = 0;
+    // --- the desktop's size and top-level windows hosted one by one ------
+    // See "Hosting top-level windows" above. Every call has a default that
+    // keeps the boxed desktop, so a backend that hosts nothing overrides
+    // none of them.
+
+    // The desktop the backend offers, asked once before the session makes
+    // its surface; `boxed` is the one the layer would make on its own.
+    virtual DesktopSize offeredDesktop(DesktopSize boxed) const { return boxed; }
 };
 
 // The backend that WinInitialize starts with, for a desktop of `desktop`'s

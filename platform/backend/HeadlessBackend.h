@@ -26,6 +26,10 @@ public:
     // none, or there is no hook, waitEvents reports that input has ended.
     using IdleHook = std::function<void(HeadlessBackend&)>;
 
+    // `offered` is the desktop it offers the session; none (zero) keeps the
+    // boxed one.
+    explicit HeadlessBackend(DesktopSize offered = {}) : offered_(offered) {}
+
     void pushEvent(const InputEvent& event);
     void setIdleHook(IdleHook hook) { idleHook_ = std::move(hook); }
 
@@ -46,12 +50,16 @@ public:
     std::string clipboardText() override { return clipboard_; }
     void setClipboardText(std::string_view cp850) override { clipboard_ = cp850; }
     ULONG nowMs() override { return clock_; }
+    DesktopSize offeredDesktop(DesktopSize boxed) const override {
+        return offered_.width > 0 || offered_.height > 0 ? offered_ : boxed;
+    }
 
     // Lets virtual time pass, as a script's pause does. The clock wraps
     // like the host's millisecond counter, after 2^32 ms.
     void advanceClock(ULONG ms) { clock_ += ms; }
 
 private:
+    DesktopSize offered_;
     std::deque<InputEvent> pending_;
     IdleHook idleHook_;
     std::vector<BeepRecord> beeps_;
