@@ -23,10 +23,10 @@ struct MessageBoxLayout {
         Rect rect;  // in the box
     };
 
-    Rect frame;       // on the desktop, centred, never past its lower-left corner
+    Rect frame;  // on the desktop, centred, never past its lower-left corner
     bool withIcon = false;
-    Rect icon;        // in the box; empty without MB_ICONQUESTION
-    Rect text;        // in the box; a text too tall for the desktop is cut
+    Rect icon;                    // in the box; empty without MB_ICONQUESTION
+    Rect text;                    // in the box; a text too tall for the desktop is cut
     std::vector<Button> buttons;  // left to right; the first is the default one
 };
 

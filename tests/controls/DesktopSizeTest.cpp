@@ -102,8 +102,8 @@ TEST_P(UnusableOffer, FallsBackToTheBoxedDesktop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UnusableOffer,
-                         ::testing::Values(DesktopSize{-1, 480}, DesktopSize{640, 0},
-                                           DesktopSize{40000, 480}, DesktopSize{640, 1 << 30}),
+                         ::testing::Values(DesktopSize{-1, 480}, DesktopSize{640, 0}, DesktopSize{40000, 480},
+                                           DesktopSize{640, 1 << 30}),
                          [](const ::testing::TestParamInfo<DesktopSize>& info) {
                              return "case" + std::to_string(info.index);
                          });
