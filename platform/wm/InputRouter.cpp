@@ -30,7 +30,12 @@ std::optional<QMSG> InputRouter::translate(const InputEvent& e) const {
         case InputEvent::Kind::Char:
             return translateKey(e);
         case InputEvent::Kind::Quit:
-            return std::nullopt;
+        case InputEvent::Kind::Configured:
+        case InputEvent::Kind::FocusIn:
+        case InputEvent::Kind::FocusOut:
+        case InputEvent::Kind::Restacked:
+        case InputEvent::Kind::Close:
+            return std::nullopt;  // the session's, not a window's
     }
     return std::nullopt;
 }
