@@ -32,8 +32,8 @@ struct HostCall {
     };
     Op op = Op::Create;
     HWND window = NULLHANDLE;
-    TopLevel description{};  // Create, Update
-    RECTL rect{};          // Configure; Present: the bounds of what changed
+    TopLevel description{};          // Create, Update
+    RECTL rect{};                    // Configure; Present: the bounds of what changed
     HWND insertBehind = NULLHANDLE;  // Restack
     POINTL pointer{};                // BeginMove
 };
