@@ -118,7 +118,14 @@ Painting::Apart* Painting::apartFor(HWND topLevel) {
     const Window* w = tree_.find(topLevel);
     if (!w) return nullptr;
     Apart& a = aparts_[topLevel];
-    const int cx = static_cast<int>(w->cx), cy = static_cast<int>(w->cy);
+    // A window larger than the desktop shows no more than the desktop's
+    // size (a program's huge request costs no huge surface); an empty one
+    // keeps a pixel, as a surface has one at least.
+    const Rect desk = tree_.desktopBounds();
+    const int cx =
+        static_cast<int>(std::clamp<std::int64_t>(w->cx, 1, std::max<std::int64_t>(desk.width(), 1)));
+    const int cy =
+        static_cast<int>(std::clamp<std::int64_t>(w->cy, 1, std::max<std::int64_t>(desk.height(), 1)));
     if (!a.pixels) {
         a.pixels = std::make_unique<Surface>(cx, cy, kDesktopBackground);
     } else if (a.pixels->width() != cx || a.pixels->height() != cy) {
@@ -195,7 +202,9 @@ void Painting::presentApart() {
         }
         ++it;
         // A hidden window shows nothing; shown again, it is painted whole.
-        if (!tree_.isVisible(top)) {
+        // An empty one has nothing to show.
+        const Window* w = tree_.find(top);
+        if (!tree_.isVisible(top) || w->cx <= 0 || w->cy <= 0) {
             a.dirty.clear();
             continue;
         }

@@ -29,6 +29,10 @@ DesktopSize chooseDesktop(const Backend* backend) {
                         offered.height <= Session::kMaxCoordinate;
     return usable ? offered : Session::kBoxedDesktop;
 }
+
+bool hosts(const Backend* backend) {
+    return backend && backend->hostsTopLevels();
+}
 }  // namespace
 
 Session* Session::current() {
@@ -44,7 +48,10 @@ Session::Session(std::unique_ptr<Backend> backend, const BuiltinClass& desktop,
                  std::span<const BuiltinClass> classes)
     : backend_(std::move(backend)),
       desktop_(chooseDesktop(backend_.get())),
-      surface_(desktop_.width, desktop_.height, kDesktopBackground),
+      // Hosted, each top-level window has a surface of its own and the
+      // desktop is never shown: its surface is a token one.
+      surface_(hosts(backend_.get()) ? 1 : desktop_.width, hosts(backend_.get()) ? 1 : desktop_.height,
+               kDesktopBackground),
       tree_(desktop_.width, desktop_.height),
       painting_(tree_, surface_, *backend_),
       loop_(*backend_, tree_, painting_, activation_),
@@ -57,7 +64,7 @@ Session::Session(std::unique_ptr<Backend> backend, const BuiltinClass& desktop,
                       else
                           setWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
                   }),
-      hostLink_(*this, backend_->hostsTopLevels()) {
+      hostLink_(*this, hosts(backend_.get())) {
     assert(backend_ && "a session needs a backend");
     assert(!g_current && "only one session at a time");
     g_current = this;

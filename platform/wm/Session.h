@@ -64,6 +64,8 @@ public:
     HAB hab() const { return hab_; }
     DesktopSize desktopSize() const { return desktop_; }
     Backend& backend() { return *backend_; }
+    // The boxed desktop's pixels; a token one of a pixel when each top-level
+    // window has its own (Painting::topLevelSurface).
     Surface& desktopSurface() { return surface_; }
     WindowTree& tree() { return tree_; }
     const WindowTree& tree() const { return tree_; }

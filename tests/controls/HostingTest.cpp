@@ -276,5 +276,52 @@ TEST_F(HostingWithoutMoves, TitleBarDragMovesByRequests) {
     EXPECT_EQ(rectText(rectOf(frame_)), "100,90 400x250");
 }
 
+// Sizes a host window cannot take: a window larger than the desktop is drawn
+// no larger than the desktop, an empty one is not presented at all.
+TEST_F(HostingFixture, ExtremeSizes) {
+    struct Case {
+        const char* name;
+        LONG cx, cy;
+        Strings presents;
+    };
+    const Case cases[] = {
+        {"larger than the desktop", 40000, 40000, {"present frame 0,0 640x480"}},
+        {"empty", 0, 0, {}},
+        {"one line", 400, 1, {"present frame 0,0 400x1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WinSetWindowPos(frame_, HWND_TOP, 0, 0, c.cx, c.cy, SWP_SIZE);
+        pump();
+        Strings presents;
+        for (const std::string& call : calls(true))
+            if (call.starts_with("present")) presents.push_back(call);
+        EXPECT_EQ(presents, c.presents);
+    }
+}
+
+// On the boxed desktop the host's events mean nothing: a backend that hosts
+// nothing never sends them, and one that did would change nothing.
+class BoxedDesktop : public menutest::MenuFixture {};
+
+TEST_F(BoxedDesktop, HostEventsChangeNothing) {
+    const RECTL before = platform::introspect::desktopRect(frame_);
+    for (Kind kind : {Kind::Configured, Kind::FocusOut, Kind::FocusIn, Kind::Restacked, Kind::Close}) {
+        InputEvent e;
+        e.kind = kind;
+        e.window = frame_;
+        e.x = 5;
+        e.y = 5;
+        e.cx = 10;
+        e.cy = 10;
+        push(e);
+    }
+    const RECTL after = platform::introspect::desktopRect(frame_);
+    EXPECT_EQ(after.xLeft, before.xLeft);
+    EXPECT_EQ(after.xRight, before.xRight);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame_);
+    EXPECT_TRUE(log_.empty());
+}
+
 }  // namespace
 }  // namespace hostingtest
