@@ -102,7 +102,12 @@ void HostLink::placed(HWND topLevel, bool rectChanged, bool shownChanged, bool r
     it->second.rect = w->rectInParent();
     Backend& host = session_.backend();
     if (rectChanged && !applyingHost_) host.configureTopLevel(topLevel, w->rectInParent());
-    if (restacked && !applyingHost_) host.restackTopLevel(topLevel, insertBehind);
+    if (restacked && !applyingHost_) {
+        // Only the layer's own top-level windows mean something to the host.
+        const bool named = insertBehind == HWND_TOP || insertBehind == HWND_BOTTOM || isOurs(insertBehind);
+        host.restackTopLevel(topLevel, named ? insertBehind : HWND_TOP);
+        keepMenusAbove();
+    }
     if (shownChanged) {
         host.showTopLevel(topLevel, w->shown());
         keepMenusAbove();

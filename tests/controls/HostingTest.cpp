@@ -68,6 +68,27 @@ TEST_F(HostingFixture, ProgramMovesAreRequestsAndTheHostsAnswerIsRecorded) {
     EXPECT_EQ(rectText(rectOf(second)), "240,160 300x200");
 }
 
+// The window manager may put a window partly off the layer's desktop; the
+// pointer in its host window still reaches it.
+TEST_F(HostingFixture, PointerReachesAWindowBeyondTheDesktop) {
+    configured(frame_, 560, 100);
+    log.watch(client_, "client");
+    log.only({WM_BUTTON1DOWN});
+    log.clear();
+    const RECTL client = rectOf(client_);
+    const POINTL at{client.xRight - 20, (client.yBottom + client.yTop) / 2};
+    ASSERT_GT(at.x, 640) << "outside the desktop";
+    InputEvent e;
+    e.kind = Kind::ButtonDown;
+    e.x = at.x;
+    e.y = at.y;
+    e.window = frame_;
+    push(e);
+    e.kind = Kind::ButtonUp;
+    push(e);
+    EXPECT_EQ(log.entries(), (Strings{"client WM_BUTTON1DOWN"}));
+}
+
 // The host's stacking is the layer's, with an open pull-down kept on top;
 // none of it is asked back or repaints anything.
 TEST_F(HostingFixture, StackingFollowsTheHostWithMenusAbove) {
@@ -83,6 +104,14 @@ TEST_F(HostingFixture, StackingFollowsTheHostWithMenusAbove) {
     hostEvent(Kind::Restacked, second, frame_);
     EXPECT_EQ(session().tree().desktop().children, (std::vector<HWND>{frame_, second, menu}));
     EXPECT_EQ(calls(true), Strings{});
+
+    // The program's own restacking is asked of the host, the menu still on
+    // top; a window that is no top-level of ours means the top.
+    WinSetWindowPos(frame_, bar(), 0, 0, 0, 0, SWP_ZORDER);
+    EXPECT_EQ(session().tree().desktop().children, (std::vector<HWND>{second, frame_, menu}));
+    WinSetWindowPos(frame_, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+    EXPECT_EQ(session().tree().desktop().children, (std::vector<HWND>{frame_, second, menu}));
+    EXPECT_EQ(calls(true), (Strings{"restack frame behind top", "restack frame behind bottom"}));
 }
 
 TEST_F(HostingFixture, FocusFollowsTheHostAndStaysInsideEachFrame) {
