@@ -284,6 +284,35 @@ TEST_F(HostingFixture, TitleBarDragIsHandedToTheHost) {
     EXPECT_EQ(rectOf(frame_).xLeft, kFrameX);
 }
 
+// "Déplacement" still moves by the arrow keys, each step a request.
+TEST_F(HostingFixture, KeyboardMoveIsRequests) {
+    altChord(' ');
+    letter('d');
+    key(VK_RIGHT);
+    key(VK_DOWN);
+    key(VK_NEWLINE);
+    EXPECT_EQ(calls(),
+              (Strings{"create menu menu of frame", "show menu", "grab menu", "release grab", "destroy menu",
+                       "configure frame 68,100 400x250", "configure frame 68,92 400x250"}));
+}
+
+// The host resizing a frame: recorded, laid out and repainted, not asked back.
+TEST_F(HostingFixture, HostResizeIsRecorded) {
+    log.watch(frame_, "frame");
+    log.only({WM_SIZE, WM_MOVE});
+    log.clear();
+    InputEvent e;
+    e.kind = Kind::Configured;
+    e.window = frame_;
+    e.x = kFrameX;
+    e.y = kFrameY;
+    e.cx = kFrameW + 20;
+    e.cy = kFrameH;
+    push(e);
+    EXPECT_EQ(log.entries(), (Strings{"client WM_SIZE", "frame WM_SIZE"})) << "the frame laid out its client";
+    EXPECT_EQ(calls(true), (Strings{"present frame 0,0 420x250"})) << "repainted whole, nothing asked";
+}
+
 class HostingWithoutMoves : public HostingFixture {
 protected:
     void SetUp() override {
