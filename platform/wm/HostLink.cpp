@@ -216,6 +216,11 @@ void HostLink::onFocusIn(HWND topLevel) {
         return;
     }
     hostFocused_ = topLevel;
+    bringBack(topLevel);
+    hostFocused_ = NULLHANDLE;
+}
+
+void HostLink::bringBack(HWND topLevel) {
     const auto saved = savedFocus_.find(topLevel);
     const HWND back = saved == savedFocus_.end() ? NULLHANDLE : saved->second;
     savedFocus_.erase(topLevel);
@@ -226,7 +231,6 @@ void HostLink::onFocusIn(HWND topLevel) {
         a.setFocus(back);
     else
         a.activate(topLevel);
-    hostFocused_ = NULLHANDLE;
 }
 
 void HostLink::activateInstead(HWND dialog) {
@@ -235,7 +239,7 @@ void HostLink::activateInstead(HWND dialog) {
     if (session_.active() == dialog)
         session_.backend().activateTopLevel(dialog);
     else
-        session_.activate(dialog);
+        bringBack(dialog);
 }
 
 void HostLink::onFocusOut(HWND topLevel) {

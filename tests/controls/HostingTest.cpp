@@ -171,6 +171,7 @@ TEST_F(HostingFixture, ModalBoxTakesWhatIsMeantForItsOwner) {
     Strings clientLogDuring;
     HWND box = NULLHANDLE;
     std::string boxRect;
+    HWND focusInBox = NULLHANDLE, focusAfterClick = NULLHANDLE;
     whenIdle({
         [&] {
             box = WinQueryActiveWindow(HWND_DESKTOP);
@@ -183,6 +184,7 @@ TEST_F(HostingFixture, ModalBoxTakesWhatIsMeantForItsOwner) {
         [&] {
             during.push_back("-- owner focused by the host");
             for (const std::string& c : calls()) during.push_back(c);
+            focusInBox = WinQueryFocus(HWND_DESKTOP);
             queueHost(Kind::FocusOut, box);
             queueHost(Kind::Close, frame_);
         },
@@ -196,6 +198,7 @@ TEST_F(HostingFixture, ModalBoxTakesWhatIsMeantForItsOwner) {
         [&] {
             during.push_back("-- owner clicked");
             for (const std::string& c : calls()) during.push_back(c);
+            focusAfterClick = WinQueryFocus(HWND_DESKTOP);
             clientLogDuring.push_back(std::to_string(log_.size()));
             queueChar('n');
         },
@@ -209,6 +212,8 @@ TEST_F(HostingFixture, ModalBoxTakesWhatIsMeantForItsOwner) {
                  "-- box unfocused, owner asked to close", "-- owner clicked", "activate box"}));
     EXPECT_EQ(boxRect, "239,186 162x108") << "created where it is centred";
     EXPECT_EQ(clientLogDuring, Strings{"0"}) << "the close request did nothing";
+    EXPECT_NE(focusInBox, box) << "a button of the box had the focus";
+    EXPECT_EQ(focusAfterClick, focusInBox) << "and has it again once the box is back";
     pump();
     // Dismissed (hidden) first, then the owner enabled, then the box goes.
     EXPECT_EQ(calls(), (Strings{"hide box", "activate frame", "update frame frame \"Essai\"",
