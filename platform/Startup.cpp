@@ -1,8 +1,10 @@
 // WinInitialize and WinTerminate: the top of the windowing layer. A session
 // starts on the backend the executable links (createDefaultBackend, told the
-// session's desktop size) with the desktop and the built-in classes of the
+// boxed desktop's size) with the desktop and the built-in classes of the
 // control kit, so the window manager below knows neither.
 #include <memory>
+
+#include "platform/Startup.h"
 
 #include "platform/Platform.h"
 #include "platform/backend/Backend.h"
@@ -21,9 +23,11 @@ std::unique_ptr<Session>& ownedSession() {
 
 HAB WinInitialize(ULONG /*flOptions*/) {
     if (Session::current()) return 0;  // one per program
-    std::unique_ptr<platform::Backend> backend =
-        platform::createDefaultBackend({Session::kDesktopWidth, Session::kDesktopHeight});
-    if (!backend) return 0;
+    return platform::startSession(platform::createDefaultBackend(Session::kBoxedDesktop));
+}
+
+HAB platform::startSession(std::unique_ptr<Backend> backend) {
+    if (Session::current() || !backend) return 0;
     ownedSession() =
         std::make_unique<Session>(std::move(backend), platform::desktopClass(), platform::builtinClasses());
     ownedSession()->painting().semantics().setDescriber(&platform::describeControl);

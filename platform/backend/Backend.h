@@ -57,7 +57,8 @@
 //     where the backend has nothing shown yet, shows all of it). The desktop's
 //     size is the surface's: a backend writes none of its own. One that must
 //     size its host window before the first present takes the size
-//     createDefaultBackend is given, which is the surface's. The surface
+//     createDefaultBackend is given (or the one it offers), which is the
+//     surface's. The surface
 //     is the session's and outlives the backend; what the host shows again
 //     on its own (an uncovered window) is the last frame presented, never
 //     the surface half painted. A host window shows the whole desktop at
@@ -80,8 +81,69 @@
 //     libraries it probes (a missing display or sound device is an answer,
 //     not an error).
 //
+// The desktop's size: the boxed desktop is 640 × 480. A backend that shows
+// the layer's windows straight on a larger host desktop offers that size
+// instead (offeredDesktop); the layer then places, centres and clamps
+// against it. A size outside 1..32767 either way is ignored (boxed).
+//
+// Hosting top-level windows. By default the backend shows one desktop
+// surface (rule 3). A backend whose hostsTopLevels() is true instead shows
+// each top-level window of the layer (a child of the desktop) as a host
+// window of its own, stacked, placed and focused by the host's window
+// manager, and the layer keeps these further rules:
+//  H1. The layer describes each top-level window (TopLevel) when it is
+//      made, and again whenever something in the description changes
+//      (title, owner, modal state, disabled state); it asks the host to
+//      place it (configureTopLevel: layer coordinates, lower left, y up),
+//      to show or hide it, to restack it, to activate it and to destroy
+//      it. These are requests: where the host puts the window, which one
+//      it activates and in which order it stacks them comes back as host
+//      events (below), which the layer records without asking again. The
+//      layer takes its own request as done at once (the program reads its
+//      window's position back at once), and a Configured that says
+//      otherwise moves it again. It asks for activation only for what it
+//      starts itself (a dialog opening, the pass-on when a window goes, a
+//      click), and for the modal dialog when the host focused the frame
+//      that dialog disables. Layer (0, 0) is the lower-left corner of the
+//      offered desktop, wherever the host puts that.
+//  H2. present is not called. Each shown top-level window has a surface of
+//      its own, its size (at most the desktop's), with its children painted
+//      inside it;
+//      presentTopLevel hands it over with the rectangles changed since its
+//      previous present, in the window's own coordinates (origin lower left
+//      of the window). The first present of a window is all of it. What the
+//      host shows again on its own is the last frame presented. Moving a
+//      window repaints nothing.
+//  H3. A drag of a frame's title bar asks beginHostMove (the pointer in
+//      layer coordinates); true means the host moves the window (the layer
+//      releases its pointer capture first), false that the layer's own drag
+//      loop moves it by configure requests. cancelHostMove follows when the
+//      button comes up before the host has moved the window.
+//  H4. grabPointer(menu) while a pull-down or the system menu is shown, so
+//      that a click anywhere, on another program's window too, reaches the
+//      layer (as mouse events at layer coordinates, which may lie outside
+//      every window of the layer); grabPointer(NULLHANDLE) when it goes. No
+//      grab outlives its menu.
+//  H5. The host's events come as InputEvents, in order with the input:
+//      - Configured: `window` now lies at (x, y) with size (cx, cy), layer
+//        coordinates, whoever moved it.
+//      - FocusIn, FocusOut: the host gave `window` the keyboard focus, or
+//        took it away (to another program, or to another window of ours,
+//        whose FocusIn follows). A backend coalesces each batch of its
+//        host's focus changes into the last state, and ignores those of
+//        pointer grabs.
+//      - Restacked: the host's stacking changed; `window` now lies directly
+//        above `sibling` (NULLHANDLE: lowest of ours). A whole new order
+//        comes as one event per window, lowest first.
+//      - Close: the host asks to close `window` (its close button, Alt+F4
+//        in the window manager, a close request from another program).
+//      Mouse events may name in `window` the top-level window whose host
+//      window the pointer is in (NULLHANDLE: none of ours, or not known).
+//  Every call has a default that does nothing, and hostsTopLevels() is
+//  false by default: a backend that hosts nothing overrides none of them.
+//
 // Choosing the backend: WinInitialize starts on createDefaultBackend(),
-// handing it the size of the desktop it is about to make. Each executable
+// handing it the size of the boxed desktop. Each executable
 // defines that function once, in an object file of its own (the sources in
 // default/, or a tool's own), linked straight into it; nothing in a library
 // defines it.
@@ -96,9 +158,17 @@
 
 #include "platform/Platform.h"
 #include "platform/backend/Accessibility.h"
+#include "platform/graphics/Icon.h"
 #include "platform/graphics/Surface.h"
 
 namespace platform {
+
+// The desktop's size in pixels, as the windowing layer makes its surface.
+struct DesktopSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const DesktopSize&) const = default;
+};
 
 struct InputEvent {
     enum class Kind : std::uint8_t {
@@ -109,6 +179,13 @@ struct InputEvent {
         KeyUp,
         Char,  // a typed character, already in code page 850
         Quit,  // the host asked the program to end (window closed)
+        // From a host of top-level windows only (see "Hosting top-level
+        // windows" above).
+        Configured,  // `window` is at x, y, cx × cy
+        FocusIn,     // `window` has the host's keyboard focus
+        FocusOut,    // `window` lost it
+        Restacked,   // `window` lies directly above `sibling`
+        Close,       // the host asks to close `window`
     };
     Kind kind = Kind::MouseMove;
     LONG x = 0;  // desktop pixels, origin lower left (mouse events)
@@ -117,6 +194,33 @@ struct InputEvent {
     USHORT vk = VK_NONE;   // KeyDown/KeyUp: VK_* code, VK_NONE for a plain character key
     USHORT modifiers = 0;  // KC_SHIFT | KC_CTRL | KC_ALT, as held at the time
     UCHAR ch = 0;          // Char: the character; KeyDown: lower-case letter/digit of the key, for chords
+    // Host events: the top-level window meant, and its size (Configured)
+    // or the one it now lies above (Restacked). Mouse events: the
+    // top-level window under the pointer, when the host knows it.
+    HWND window = NULLHANDLE;
+    HWND sibling = NULLHANDLE;
+    LONG cx = 0;
+    LONG cy = 0;
+};
+
+// One top-level window of the layer as a host shows it: all a host needs
+// to set its own properties, without knowing the layer's window classes.
+struct TopLevel {
+    enum class Kind : std::uint8_t {
+        Frame,       // a main window: a frame with no owner
+        OwnedFrame,  // a dialog, the About box, a message box: a frame with an owner
+        Menu,        // a pull-down or the system menu: shown raised, unmanaged
+    };
+    HWND window = NULLHANDLE;
+    Kind kind = Kind::Frame;
+    HWND owner = NULLHANDLE;  // the owner's top-level window (OwnedFrame, Menu), else NULLHANDLE
+    std::string title;        // code page 850; empty for menus
+    // The program's icon (resource 1) for frames, when it has one; null
+    // for menus. It outlives the session.
+    const IconTemplate* icon = nullptr;
+    bool modal = false;     // OwnedFrame: its owner is disabled while it is there
+    bool disabled = false;  // Frame: disabled (by its modal dialog); a close request does nothing
+    RECTL rect{};           // layer coordinates, lower left, y up
 };
 
 class Backend {
@@ -150,12 +254,38 @@ public:
     // default) for a host without a screen reader's tree, and the
     // description is then never built.
     virtual AccessibilitySink* accessibility() { return nullptr; }
-};
 
-// The desktop's size in pixels, as the windowing layer makes its surface.
-struct DesktopSize {
-    int width = 0;
-    int height = 0;
+    // --- the desktop's size and top-level windows hosted one by one ------
+    // See "Hosting top-level windows" above. Every call has a default that
+    // keeps the boxed desktop, so a backend that hosts nothing overrides
+    // none of them.
+
+    // The desktop the backend offers, asked once before the session makes
+    // its surface; `boxed` is the one the layer would make on its own.
+    virtual DesktopSize offeredDesktop(DesktopSize boxed) const { return boxed; }
+
+    // True: each top-level window is a host window of its own (rules H1 to
+    // H5); asked once, when the session starts.
+    virtual bool hostsTopLevels() const { return false; }
+    virtual void createTopLevel(const TopLevel& /*description*/) {}
+    virtual void updateTopLevel(const TopLevel& /*description*/) {}
+    // A request to put the window at `rect` (layer coordinates).
+    virtual void configureTopLevel(HWND /*window*/, const RECTL& /*rect*/) {}
+    virtual void showTopLevel(HWND /*window*/, bool /*shown*/) {}
+    // Puts the window on top (HWND_TOP), at the bottom (HWND_BOTTOM) or just
+    // below another top-level window of ours.
+    virtual void restackTopLevel(HWND /*window*/, HWND /*insertBehind*/) {}
+    // Asks the host to activate (focus) the window, as of the last input.
+    virtual void activateTopLevel(HWND /*window*/) {}
+    virtual void destroyTopLevel(HWND /*window*/) {}
+    // The window's own surface; `dirty` in its coordinates (rule H2).
+    virtual void presentTopLevel(HWND /*window*/, const Surface& /*pixels*/,
+                                 std::span<const RECTL> /*dirty*/) {}
+    // Hands a title-bar drag to the host (rule H3); false: the layer drags.
+    virtual bool beginHostMove(HWND /*window*/, POINTL /*pointer*/) { return false; }
+    virtual void cancelHostMove(HWND /*window*/) {}
+    // Grabs the pointer for an open menu; NULLHANDLE releases (rule H4).
+    virtual void grabPointer(HWND /*menu*/) {}
 };
 
 // The backend that WinInitialize starts with, for a desktop of `desktop`'s

@@ -8,6 +8,7 @@
 #include "platform/controls/Dialog.h"
 #include "platform/controls/Frame.h"
 #include "platform/controls/IconStatic.h"
+#include "platform/controls/MessageBoxLayout.h"
 #include "platform/controls/PushButton.h"
 #include "platform/controls/StaticText.h"
 
@@ -16,23 +17,6 @@ namespace platform {
 namespace {
 
 constexpr ULONG kNoId = 0xFFFF;
-constexpr ULONG kButtonKinds = 0x000F;
-
-struct ButtonSpec {
-    const char* text;
-    ULONG id;
-};
-
-std::vector<ButtonSpec> buttonsFor(ULONG style) {
-    switch (style & kButtonKinds) {
-        case MB_YESNO:
-            return {{"~Oui", MBID_YES}, {"~Non", MBID_NO}};
-        case MB_OKCANCEL:
-            return {{"OK", MBID_OK}, {"Annuler", MBID_CANCEL}};
-        default:
-            return {{"OK", MBID_OK}};  // MB_OK, and any style we do not know
-    }
-}
 
 void ensureIconRegistered() {
     ResourceRegistry& r = ResourceRegistry::instance();
@@ -86,80 +70,39 @@ ULONG MessageBox::show(HWND parent, HWND owner, std::string_view text, std::stri
                        ULONG style) {
     if (!controls::sessionRunning()) return MBID_ERROR;
     const Rect desktop = controls::windowRect(HWND_DESKTOP);
-    const LONG desktopWidth = desktop.xRight - desktop.xLeft, desktopHeight = desktop.yTop - desktop.yBottom;
-    const text::Font& font = text::Font::system();
-    const bool withIcon = (style & MB_ICONQUESTION) != 0;
-    if (withIcon) ensureIconRegistered();
+    const MessageBoxLayout layout =
+        layOutMessageBox(desktop.xRight - desktop.xLeft, desktop.yTop - desktop.yBottom, text, caption, style,
+                         text::Font::system());
+    if (layout.withIcon) ensureIconRegistered();
 
-    // --- measure ---------------------------------------------------------
-    const std::vector<std::string> lines = StaticText::wrap(text, font, kMaxTextWidth);
-    LONG textWidth = 1;
-    for (const std::string& l : lines) textWidth = std::max<LONG>(textWidth, font.textWidth(l));
-    const LONG lineHeight = std::max(font.metrics().height, 1);
-
-    const std::vector<ButtonSpec> buttons = buttonsFor(style);
-    LONG buttonWidth = kMinButtonWidth;
-    for (const ButtonSpec& b : buttons)
-        buttonWidth =
-            std::max<LONG>(buttonWidth, font.textWidth(text::stripMnemonic(b.text).text) + 2 * kPad);
-    const auto buttonCount = static_cast<LONG>(buttons.size());
-    const LONG buttonsWidth = buttonCount * buttonWidth + (buttonCount - 1) * kButtonGap;
-
-    const LONG border = Frame::kDialogBorder;
-    const LONG iconPart = withIcon ? IconStatic::kSize + kPad : 0;
-    const LONG innerWidth =
-        std::max({iconPart + textWidth, buttonsWidth, font.textWidth(caption) + 2 * kPad});
-    const LONG cx = std::min<LONG>(innerWidth + 2 * kPad + 2 * border, desktopWidth);
-
-    const LONG fixedHeight = 2 * border + Frame::kTitleBarHeight + 3 * kPad + kButtonHeight;
-    // A text too long for the desktop is cut; the static clips what is left.
-    const LONG maxTextHeight = std::max<LONG>(desktopHeight - fixedHeight, lineHeight);
-    const LONG textHeight = std::min<LONG>(
-        lineHeight * static_cast<LONG>(std::min<std::size_t>(lines.size(), 1000)), maxTextHeight);
-    const LONG contentHeight = std::max(textHeight, withIcon ? IconStatic::kSize : 0);
-    const LONG cy = fixedHeight + contentHeight;
-
-    // --- build -------------------------------------------------------------
     DialogItemTemplate frame;
     frame.kind = DialogItemKind::Frame;
     frame.id = id;
     frame.text.assign(caption);
     frame.style = WS_CLIPSIBLINGS | WS_SAVEBITS;
     frame.frameFlags = FCF_TITLEBAR | FCF_DLGBORDER;
-    const LONG x = std::max<LONG>((desktopWidth - cx) / 2, 0);
-    const LONG y = std::max<LONG>((desktopHeight - cy) / 2, 0);
-    const HWND hwnd = Dialog::createFrame(parent, owner, frame, {x, y, x + cx, y + cy});
+    const HWND hwnd = Dialog::createFrame(parent, owner, frame, layout.frame);
     if (!hwnd) return MBID_ERROR;
     WinSubclassWindow(hwnd, &MessageBox::procedure);
 
     std::vector<HWND> items;
-    const LONG buttonY = border + kPad;
-    const LONG contentBottom = buttonY + kButtonHeight + kPad;
-    const LONG left = border + kPad;
-    if (withIcon) {
-        const LONG iconY = contentBottom + (contentHeight - IconStatic::kSize) / 2;
-        if (const HWND h = WinCreateWindow(hwnd, StaticText::kClassName, "", WS_VISIBLE | WS_GROUP | SS_ICON,
-                                           left, iconY, IconStatic::kSize, IconStatic::kSize, hwnd, HWND_TOP,
-                                           kQuestionIconId, nullptr, nullptr))
-            items.push_back(h);
-    }
-    const std::string textCopy(text);
-    if (const HWND h = WinCreateWindow(hwnd, StaticText::kClassName, textCopy.c_str(),
-                                       WS_VISIBLE | WS_GROUP | SS_TEXT | DT_WORDBREAK, left + iconPart,
-                                       contentBottom + (contentHeight - textHeight) / 2, textWidth,
-                                       textHeight, hwnd, HWND_TOP, kNoId, nullptr, nullptr))
-        items.push_back(h);
-
-    LONG buttonX = (cx - buttonsWidth) / 2;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        // The first button is the default one and starts its group.
-        const ULONG buttonStyle =
-            WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == 0 ? (WS_GROUP | BS_DEFAULT) : 0);
+    auto create = [&](PCSZ className, PCSZ itemText, ULONG itemStyle, const Rect& r, ULONG itemId) {
         if (const HWND h =
-                WinCreateWindow(hwnd, PushButton::kClassName, buttons[i].text, buttonStyle, buttonX, buttonY,
-                                buttonWidth, kButtonHeight, hwnd, HWND_TOP, buttons[i].id, nullptr, nullptr))
+                WinCreateWindow(hwnd, className, itemText, itemStyle, r.xLeft, r.yBottom, r.xRight - r.xLeft,
+                                r.yTop - r.yBottom, hwnd, HWND_TOP, itemId, nullptr, nullptr))
             items.push_back(h);
-        buttonX += buttonWidth + kButtonGap;
+    };
+    if (layout.withIcon)
+        create(StaticText::kClassName, "", WS_VISIBLE | WS_GROUP | SS_ICON, layout.icon, kQuestionIconId);
+    const std::string textCopy(text);
+    create(StaticText::kClassName, textCopy.c_str(), WS_VISIBLE | WS_GROUP | SS_TEXT | DT_WORDBREAK,
+           layout.text, kNoId);
+    for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+        // The first button is the default one and starts its group.
+        const MessageBoxLayout::Button& b = layout.buttons[i];
+        create(PushButton::kClassName, b.text,
+               WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == 0 ? (WS_GROUP | BS_DEFAULT) : 0), b.rect,
+               b.id);
     }
 
     Dialog dialog(hwnd, owner, std::move(items));

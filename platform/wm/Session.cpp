@@ -19,6 +19,20 @@ LONG clampCoordinate(LONG v) {
 LONG clampSize(LONG v) {
     return std::clamp<LONG>(v, 0, Session::kMaxCoordinate);
 }
+
+// What the backend offers, when it is a size the tree can hold; else the
+// boxed desktop.
+DesktopSize chooseDesktop(const Backend* backend) {
+    if (!backend) return Session::kBoxedDesktop;
+    const DesktopSize offered = backend->offeredDesktop(Session::kBoxedDesktop);
+    const bool usable = offered.width > 0 && offered.height > 0 && offered.width <= Session::kMaxCoordinate &&
+                        offered.height <= Session::kMaxCoordinate;
+    return usable ? offered : Session::kBoxedDesktop;
+}
+
+bool hosts(const Backend* backend) {
+    return backend && backend->hostsTopLevels();
+}
 }  // namespace
 
 Session* Session::current() {
@@ -33,17 +47,33 @@ PresentationSpace* PresentationSpace::fromHandle(HPS hps) {
 Session::Session(std::unique_ptr<Backend> backend, const BuiltinClass& desktop,
                  std::span<const BuiltinClass> classes)
     : backend_(std::move(backend)),
-      surface_(kDesktopWidth, kDesktopHeight, kDesktopBackground),
-      tree_(kDesktopWidth, kDesktopHeight),
+      desktop_(chooseDesktop(backend_.get())),
+      // Hosted, each top-level window has a surface of its own and the
+      // desktop is never shown: its surface is a token one.
+      surface_(hosts(backend_.get()) ? 1 : desktop_.width, hosts(backend_.get()) ? 1 : desktop_.height,
+               kDesktopBackground),
+      tree_(desktop_.width, desktop_.height),
       painting_(tree_, surface_, *backend_),
       loop_(*backend_, tree_, painting_, activation_),
-      activation_(tree_, loop_, [this](HWND top) { setWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER); }) {
+      activation_(tree_, loop_,
+                  [this](HWND top) {
+                      // A host of top-level windows stacks them itself, and
+                      // is asked to activate the window instead.
+                      if (hostLink_.hosting())
+                          hostLink_.activated(top);
+                      else
+                          setWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+                  }),
+      hostLink_(*this, hosts(backend_.get())) {
     assert(backend_ && "a session needs a backend");
     assert(!g_current && "only one session at a time");
     g_current = this;
     g_lastHab = g_lastHab == 0xFFFF ? 1 : g_lastHab + 1;
     hab_ = g_lastHab;
 
+    tree_.setTopLevelsApart(hostLink_.hosting());
+    painting_.setTopLevelsApart(hostLink_.hosting());
+    loop_.setHostEvents([this](const InputEvent& e) { return hostLink_.hostEvent(e); });
     Window& desk = tree_.desktop();
     desk.className = desktop.name;
     desk.procedure = desktop.procedure;
@@ -129,6 +159,7 @@ HWND Session::createWindow(const CreateParams& p) {
         destroyWindow(h);
         return NULLHANDLE;
     }
+    if (p.parent == HWND_DESKTOP || p.parent == NULLHANDLE) hostLink_.created(h);
     if (tree_.isVisible(h)) {
         painting_.invalidate(h, nullptr, true);
         activation_.shown(h);
@@ -148,6 +179,7 @@ bool Session::destroyWindow(HWND hwnd) {
 
     // Off the screen at once, so that nothing paints into it while it goes.
     w->style &= ~WS_VISIBLE;
+    if (parent == HWND_DESKTOP) hostLink_.destroying(hwnd);
     if (!before.empty()) painting_.expose(parent, before);
     destroyTree(hwnd);
     activation_.passOn(held, owner);
@@ -186,76 +218,109 @@ bool Session::setWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx
     Window* w = find(hwnd);
     if (!w || hwnd == HWND_DESKTOP || w->destroying) return false;
 
-    const bool wasVisible = tree_.isVisible(hwnd);
-    const Region before = wasVisible ? tree_.visibleRegion(hwnd, false) : Region{};
-    const LONG oldCx = w->cx, oldCy = w->cy;
-    bool sized = false, moved = false, raised = false, shownChanged = false;
+    const PositionChange change = applyPosition(*w, insertBehind, POINTL{x, y}, POINTL{cx, cy}, fl);
+    tellHost(*w, change, insertBehind);
+    exposeUncovered(*w, change);
+    // From here on procedures run, and may destroy the window: it is looked
+    // up again after each message (the entry keeps its object alive).
+    if (!layOutFrame(hwnd, change)) return true;
+    invalidateNewPicture(hwnd, change);
+    notifyPosition(hwnd, change);
+    return true;
+}
 
+Session::PositionChange Session::applyPosition(Window& w, HWND insertBehind, POINTL at, POINTL size,
+                                               ULONG fl) {
+    PositionChange c;
+    c.flags = fl;
+    c.wasVisible = tree_.isVisible(w.handle);
+    if (c.wasVisible) c.before = tree_.visibleRegion(w.handle, false);
+    c.oldCx = w.cx;
+    c.oldCy = w.cy;
     if (fl & SWP_SIZE) {
-        const LONG ncx = clampSize(cx), ncy = clampSize(cy);
-        sized = ncx != w->cx || ncy != w->cy;
-        w->cx = ncx;
-        w->cy = ncy;
+        const LONG ncx = clampSize(size.x), ncy = clampSize(size.y);
+        c.sized = ncx != w.cx || ncy != w.cy;
+        w.cx = ncx;
+        w.cy = ncy;
     }
     if (fl & SWP_MOVE) {
-        const LONG nx = clampCoordinate(x), ny = clampCoordinate(y);
-        moved = nx != w->x || ny != w->y;
-        w->x = nx;
-        w->y = ny;
+        const LONG nx = clampCoordinate(at.x), ny = clampCoordinate(at.y);
+        c.moved = nx != w.x || ny != w.y;
+        w.x = nx;
+        w.y = ny;
     }
     if (fl & SWP_ZORDER) {
-        const Window* p = find(w->parent);
-        raised = tree_.restack(hwnd, insertBehind) && p && p->children.back() == hwnd;
+        const Window* p = find(w.parent);
+        c.restacked = tree_.restack(w.handle, insertBehind);
+        c.raised = c.restacked && p && p->children.back() == w.handle;
     }
-    if ((fl & SWP_SHOW) && !w->shown()) {
-        w->style |= WS_VISIBLE;
-        shownChanged = true;
-    } else if ((fl & SWP_HIDE) && !(fl & SWP_SHOW) && w->shown()) {
-        w->style &= ~WS_VISIBLE;
-        shownChanged = true;
+    if ((fl & SWP_SHOW) && !w.shown()) {
+        w.style |= WS_VISIBLE;
+        c.shownChanged = true;
+    } else if ((fl & SWP_HIDE) && !(fl & SWP_SHOW) && w.shown()) {
+        w.style &= ~WS_VISIBLE;
+        c.shownChanged = true;
     }
+    c.nowVisible = tree_.isVisible(w.handle);
+    return c;
+}
 
-    const bool nowVisible = tree_.isVisible(hwnd);
-    Region exposed = before;
-    if (nowVisible) {
-        const Region after = tree_.visibleRegion(hwnd, false);
+void Session::tellHost(const Window& w, const PositionChange& c, HWND insertBehind) {
+    if (w.parent == HWND_DESKTOP)
+        hostLink_.placed(w.handle, c.sized || c.moved, c.shownChanged, c.restacked, insertBehind);
+}
+
+void Session::exposeUncovered(const Window& w, const PositionChange& c) {
+    Region exposed = c.before;
+    if (c.nowVisible) {
+        const Region after = tree_.visibleRegion(w.handle, false);
         for (const RECTL& r : after.rects()) exposed.subtract(r);
     }
-    if (!exposed.empty()) painting_.expose(w->parent, exposed);
+    if (!exposed.empty()) painting_.expose(w.parent, exposed);
+}
 
-    // From here on procedures run, and may destroy the window: it is looked
-    // up again after each message (the entry keeps its object alive). A
-    // frame places its controls first, so that its whole new picture is
-    // invalidated below.
-    if (sized && (w->classStyle & CS_FRAME)) {
-        loop_.send(hwnd, WM_FORMATFRAME, nullptr, nullptr);
-        if (!find(hwnd)) return true;
-    }
-    if (nowVisible) {
-        // A CS_SIZEREDRAW window is redrawn whole on every sizing request,
-        // even one that leaves its size as it was: a program that puts a
-        // window back at its place and size asks for a fresh picture of it.
-        const bool redrawWhole = (fl & SWP_SIZE) && (w->classStyle & CS_SIZEREDRAW);
-        if (!wasVisible || moved || raised || redrawWhole) {
-            painting_.invalidate(hwnd, nullptr, true);
-        } else if (sized) {
-            // Only what the window gained needs painting.
-            Region gained(w->rect());
-            gained.subtract(RECTL{0, 0, oldCx, oldCy});
-            for (const RECTL& r : gained.rects()) painting_.invalidate(hwnd, &r, false);
-        }
-    }
+bool Session::layOutFrame(HWND hwnd, const PositionChange& c) {
+    // A frame places its controls before anything is invalidated, so that
+    // its whole new picture is.
+    const Window* w = find(hwnd);
+    if (c.sized && w && (w->classStyle & CS_FRAME)) loop_.send(hwnd, WM_FORMATFRAME, nullptr, nullptr);
+    return find(hwnd) != nullptr;
+}
 
-    if (sized)
-        loop_.send(hwnd, WM_SIZE, MPFROM2SHORT(static_cast<USHORT>(oldCx), static_cast<USHORT>(oldCy)),
+void Session::invalidateNewPicture(HWND hwnd, const PositionChange& c) {
+    const Window* w = find(hwnd);
+    if (!w || !c.nowVisible) return;
+    // A CS_SIZEREDRAW window is redrawn whole on every sizing request, even
+    // one that leaves its size as it was: a program that puts a window back
+    // at its place and size asks for a fresh picture of it.
+    const bool redrawWhole = (c.flags & SWP_SIZE) && (w->classStyle & CS_SIZEREDRAW);
+    // A top-level window with a host window of its own keeps its picture
+    // when it moves or rises: the host moves the pixels.
+    const bool keepsPicture = tree_.topLevelsApart() && w->parent == HWND_DESKTOP;
+    const bool movedOrRaised = (c.moved || c.raised) && !keepsPicture;
+    if (!c.wasVisible || movedOrRaised || redrawWhole) {
+        painting_.invalidate(hwnd, nullptr, true);
+    } else if (c.sized) {
+        // Only what the window gained needs painting.
+        Region gained(w->rect());
+        gained.subtract(RECTL{0, 0, c.oldCx, c.oldCy});
+        for (const RECTL& r : gained.rects()) painting_.invalidate(hwnd, &r, false);
+    }
+}
+
+void Session::notifyPosition(HWND hwnd, const PositionChange& c) {
+    Window* w = find(hwnd);
+    if (!w) return;
+    if (c.sized)
+        loop_.send(hwnd, WM_SIZE, MPFROM2SHORT(static_cast<USHORT>(c.oldCx), static_cast<USHORT>(c.oldCy)),
                    MPFROM2SHORT(static_cast<USHORT>(w->cx), static_cast<USHORT>(w->cy)));
-    if (moved && find(hwnd)) loop_.send(hwnd, WM_MOVE, nullptr, nullptr);
-    if (shownChanged && find(hwnd)) loop_.send(hwnd, WM_SHOW, MPFROMLONG(w->shown() ? TRUE : FALSE), nullptr);
-    if (!find(hwnd)) return true;
-    if (wasVisible && !tree_.isVisible(hwnd)) activation_.hidden(hwnd);
-    if (!wasVisible && tree_.isVisible(hwnd)) activation_.shown(hwnd);
-    if ((fl & SWP_ACTIVATE) && find(hwnd)) activation_.activate(tree_.topLevelOf(hwnd));
-    return true;
+    if (c.moved && find(hwnd)) loop_.send(hwnd, WM_MOVE, nullptr, nullptr);
+    if (c.shownChanged && (w = find(hwnd)))
+        loop_.send(hwnd, WM_SHOW, MPFROMLONG(w->shown() ? TRUE : FALSE), nullptr);
+    if (!find(hwnd)) return;
+    if (c.wasVisible && !tree_.isVisible(hwnd)) activation_.hidden(hwnd);
+    if (!c.wasVisible && tree_.isVisible(hwnd)) activation_.shown(hwnd);
+    if ((c.flags & SWP_ACTIVATE) && find(hwnd)) activation_.activate(tree_.topLevelOf(hwnd));
 }
 
 bool Session::enableWindow(HWND hwnd, bool enable) {
@@ -268,6 +333,7 @@ bool Session::enableWindow(HWND hwnd, bool enable) {
     else
         w->style |= WS_DISABLED;
     loop_.send(hwnd, WM_ENABLE, MPFROMLONG(enable ? TRUE : FALSE), nullptr);
+    if (tree_.topLevelOf(hwnd) == hwnd) hostLink_.refreshDescriptions();
     return true;
 }
 
@@ -277,6 +343,7 @@ bool Session::setText(HWND hwnd, std::string_view text) {
     if (!w) return false;
     w->text = std::string(text);
     loop_.send(hwnd, WM_SETWINDOWPARAMS, nullptr, nullptr);
+    if (tree_.topLevelOf(hwnd) == hwnd) hostLink_.refreshDescriptions();
     return true;
 }
 

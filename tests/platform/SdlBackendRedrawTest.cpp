@@ -20,8 +20,8 @@ using platform::SdlBackend;
 using platform::Surface;
 
 // The desktop the backend shows, and so the size of its window at scale 1.
-constexpr int kWidth = platform::Session::kDesktopWidth;
-constexpr int kHeight = platform::Session::kDesktopHeight;
+constexpr int kWidth = platform::Session::kBoxedDesktop.width;
+constexpr int kHeight = platform::Session::kBoxedDesktop.height;
 constexpr platform::Color kGround = 0x408080;
 constexpr platform::Color kPainted = 0xFFFFFF;
 

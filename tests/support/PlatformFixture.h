@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/Startup.h"
 #include "platform/backend/HeadlessBackend.h"
 #include "platform/graphics/Palette.h"
 #include "platform/wm/Session.h"
@@ -111,8 +113,13 @@ public:
 
 class PlatformFixture : public ::testing::Test {
 protected:
+    // The backend a test starts on; null: the executable's default
+    // (WinInitialize's headless backend with the boxed desktop).
+    virtual std::unique_ptr<Backend> makeBackend() { return nullptr; }
+
     void SetUp() override {
-        hab = WinInitialize(0);
+        std::unique_ptr<Backend> backend = makeBackend();
+        hab = backend ? startSession(std::move(backend)) : WinInitialize(0);
         ASSERT_NE(hab, NULLHANDLE) << "another test left its session running";
         hmq = WinCreateMsgQueue(hab, 0);
         ASSERT_NE(hmq, NULLHANDLE);
