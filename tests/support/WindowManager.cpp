@@ -134,6 +134,35 @@ pid_t spawnWindowManager(const Recipe& recipe, const std::string& display, const
     return rc == 0 ? pid : -1;
 }
 
+// Maps a small window of its own until the window manager has mapped it
+// (MapNotify), then destroys it; false at DEADLINE or once GONE() says the
+// window manager has ended.
+template <typename Gone>
+bool mapsWindows(xcb_connection_t* c, xcb_window_t root, Clock::time_point deadline, Gone gone) {
+    const xcb_window_t probe = xcb_generate_id(c);
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 16, 16, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    bool mapped = false;
+    while (!mapped && !gone() && Clock::now() < deadline && !xcb_connection_has_error(c)) {
+        xcb_map_window(c, probe);
+        xcb_flush(c);
+        const auto retry = Clock::now() + std::chrono::milliseconds(100);
+        while (!mapped && Clock::now() < retry) {
+            pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
+            poll(&pfd, 1, 20);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+                mapped = mapped || ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && map->window == probe);
+                std::free(event);
+            }
+        }
+    }
+    xcb_destroy_window(c, probe);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return mapped;
+}
+
 void removeHome(const std::string& home) {
     if (home.empty()) return;
     std::error_code ec;
@@ -198,6 +227,15 @@ std::optional<WindowManager> WindowManager::start(const std::string& display, co
         pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
         poll(&pfd, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) std::free(event);
+    }
+    // The check is set early in a window manager's start; a map request
+    // that comes before its event loop runs can be lost (openbox drops it,
+    // and the window stays unmapped for good). Ready means: it has mapped
+    // a window of ours, asked again every tenth of a second.
+    if (!mapsWindows(c, root, deadline, [&] { return waitpid(pid, nullptr, WNOHANG) == pid; })) {
+        if (waitpid(pid, nullptr, WNOHANG) != pid) endProcess(pid);
+        removeHome(home);
+        return std::nullopt;
     }
     return WindowManager(pid, home);
 }
