@@ -110,7 +110,8 @@ XRectangle onScreen(Display* dpy, int x, int y, int w, int h) {
     const int screenH = DisplayHeight(dpy, DefaultScreen(dpy));
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + w, screenW), y1 = std::min(y + h, screenH);
-    return XRectangle{static_cast<short>(x0), static_cast<short>(y0), static_cast<unsigned short>(std::max(x1 - x0, 0)),
+    return XRectangle{static_cast<short>(x0), static_cast<short>(y0),
+                      static_cast<unsigned short>(std::max(x1 - x0, 0)),
                       static_cast<unsigned short>(std::max(y1 - y0, 0))};
 }
 
@@ -128,7 +129,7 @@ struct FirstFrameProbe::Watch {
     Clock::time_point eventTime;            // when the event that asked for the read-back arrived
     std::vector<std::uint32_t> lastPixels;  // kept only when frames are written out
     Damage damage = None;
-    std::string error;                      // set when the window is destroyed under our eyes
+    std::string error;  // set when the window is destroyed under our eyes
     // Under a window manager: the windows created on the root since the
     // launch (the program's and the window manager's frames), and those of
     // them that were reparented (the program's).
@@ -290,56 +291,60 @@ void FirstFrameProbe::handle(const XEvent& ev, Watch& watch) {
         return;
     }
     switch (ev.type) {
-    case CreateNotify:
-        // Under a window manager: told of the window's own map and
-        // reparenting from now on. The program asks for its map after the
-        // creation and the window manager maps it only after that request,
-        // so nothing is missed.
-        if (options_.windowManager && watch.window == None && ev.xcreatewindow.parent == root &&
-            !ev.xcreatewindow.override_redirect) {
-            watch.created.insert(ev.xcreatewindow.window);
-            XSelectInput(dpy_, ev.xcreatewindow.window, StructureNotifyMask | VisibilityChangeMask);
-        }
-        break;
-    case ReparentNotify:
-        if (watch.window == None && ev.xreparent.parent != root && watch.created.count(ev.xreparent.window) != 0) {
-            watch.reparented.insert(ev.xreparent.window);
-            XWindowAttributes attrs;
-            if (XGetWindowAttributes(dpy_, ev.xreparent.window, &attrs) && attrs.map_state != IsUnmapped) {
-                watchTop(ev.xreparent.window, watch);
+        case CreateNotify:
+            // Under a window manager: told of the window's own map and
+            // reparenting from now on. The program asks for its map after the
+            // creation and the window manager maps it only after that request,
+            // so nothing is missed.
+            if (options_.windowManager && watch.window == None && ev.xcreatewindow.parent == root &&
+                !ev.xcreatewindow.override_redirect) {
+                watch.created.insert(ev.xcreatewindow.window);
+                XSelectInput(dpy_, ev.xcreatewindow.window, StructureNotifyMask | VisibilityChangeMask);
             }
-        }
-        break;
-    case MapNotify:
-        if (watch.window == None && !ev.xmap.override_redirect) {
-            const bool bare = !options_.windowManager && ev.xmap.event == root;
-            const bool framed = options_.windowManager && ev.xmap.event == ev.xmap.window &&
-                                watch.reparented.count(ev.xmap.window) != 0;
-            if (bare || framed) watchTop(ev.xmap.window, watch);
-        } else if (watch.window != None && options_.windowManager && ev.xmap.event == root) {
-            // A frame mapped: the window may have just come on the screen.
-            readContent(watch.window, watch);
-        }
-        break;
-    case VisibilityNotify:
-        if (ev.xvisibility.window == watch.window && watch.window != None) readContent(watch.window, watch);
-        break;
-    case ConfigureNotify:
-        if (ev.xconfigure.window == watch.window && watch.window != None) {
-            if (!options_.windowManager) {
-                const auto& c = ev.xconfigure;
-                watch.rect = onScreen(dpy_, c.x + c.border_width, c.y + c.border_width, c.width, c.height);
+            break;
+        case ReparentNotify:
+            if (watch.window == None && ev.xreparent.parent != root &&
+                watch.created.count(ev.xreparent.window) != 0) {
+                watch.reparented.insert(ev.xreparent.window);
+                XWindowAttributes attrs;
+                if (XGetWindowAttributes(dpy_, ev.xreparent.window, &attrs) &&
+                    attrs.map_state != IsUnmapped) {
+                    watchTop(ev.xreparent.window, watch);
+                }
             }
-            readContent(watch.window, watch);
-        }
-        break;
-    case DestroyNotify:
-        if (ev.xdestroywindow.window == watch.window && watch.window != None) {
-            watch.error = "its window was destroyed";
-        }
-        break;
-    default:
-        break;
+            break;
+        case MapNotify:
+            if (watch.window == None && !ev.xmap.override_redirect) {
+                const bool bare = !options_.windowManager && ev.xmap.event == root;
+                const bool framed = options_.windowManager && ev.xmap.event == ev.xmap.window &&
+                                    watch.reparented.count(ev.xmap.window) != 0;
+                if (bare || framed) watchTop(ev.xmap.window, watch);
+            } else if (watch.window != None && options_.windowManager && ev.xmap.event == root) {
+                // A frame mapped: the window may have just come on the screen.
+                readContent(watch.window, watch);
+            }
+            break;
+        case VisibilityNotify:
+            if (ev.xvisibility.window == watch.window && watch.window != None)
+                readContent(watch.window, watch);
+            break;
+        case ConfigureNotify:
+            if (ev.xconfigure.window == watch.window && watch.window != None) {
+                if (!options_.windowManager) {
+                    const auto& c = ev.xconfigure;
+                    watch.rect =
+                        onScreen(dpy_, c.x + c.border_width, c.y + c.border_width, c.width, c.height);
+                }
+                readContent(watch.window, watch);
+            }
+            break;
+        case DestroyNotify:
+            if (ev.xdestroywindow.window == watch.window && watch.window != None) {
+                watch.error = "its window was destroyed";
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -360,7 +365,8 @@ bool FirstFrameProbe::waitQuiet(Watch& watch, int pidfd, std::chrono::millisecon
         const auto now = Clock::now();
         if (now - since >= quiet || now - start >= cap) return true;
         pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {pidfd, POLLIN, 0}};
-        const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(since + quiet - now).count() + 1;
+        const auto waitMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(since + quiet - now).count() + 1;
         poll(fds, pidfd >= 0 ? 2 : 1, static_cast<int>(std::clamp<long long>(waitMs, 1, 1000)));
         if (pidfd >= 0 && (fds[1].revents & POLLIN) != 0) return false;
     }

@@ -27,10 +27,10 @@
 // FirstFrameProbe.h defines the moments measured.
 // Exit status: 0 when every program was measured, 1 when a target was missed,
 // 2 when a program could not be measured.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -96,7 +96,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.framesDir = value();
         } else if (a == "--screen") {
             if (std::sscanf(value().c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 ||
-                o.screenWidth < 640 || o.screenHeight < 480 || o.screenWidth > 8192 || o.screenHeight > 8192) {
+                o.screenWidth < 640 || o.screenHeight < 480 || o.screenWidth > 8192 ||
+                o.screenHeight > 8192) {
                 return false;
             }
         } else if (a == "--wm") {
@@ -235,7 +236,8 @@ int main(int argc, char** argv) {
             res.paint.push_back(r.sample->firstPaintMs);
             res.rssMb.push_back(static_cast<double>(r.sample->maxRssKb) * 1024.0 / 1e6);
             res.hwmMb.push_back(static_cast<double>(r.sample->hwmKb) * 1024.0 / 1e6);
-            if (!p.road.empty()) res.roadHwmMb.push_back(static_cast<double>(r.sample->roadHwmKb) * 1024.0 / 1e6);
+            if (!p.road.empty())
+                res.roadHwmMb.push_back(static_cast<double>(r.sample->roadHwmKb) * 1024.0 / 1e6);
         }
     }
 
@@ -261,7 +263,8 @@ int main(int argc, char** argv) {
                 if (isJudged(p)) {
                     continue;
                 }
-                const double ratio = Summary::of(mine.first).median / Summary::of(results[p.name].first).median;
+                const double ratio =
+                    Summary::of(mine.first).median / Summary::of(results[p.name].first).median;
                 std::string target, verdict;
                 for (const Target& t : o.targets) {
                     if (t.other == p.name) {
@@ -294,18 +297,21 @@ int main(int argc, char** argv) {
                 }
                 if (hwmLimit > 0) {
                     const double v = Summary::of(r.hwmMb).max;
-                    judge(v <= hwmLimit, fmt("VmHWM ≤ %.1f MB", hwmLimit) + " (" + o.hwmAtMost + ")", v - hwmLimit);
+                    judge(v <= hwmLimit, fmt("VmHWM ≤ %.1f MB", hwmLimit) + " (" + o.hwmAtMost + ")",
+                          v - hwmLimit);
                 }
                 if (roadLimit > 0 && !r.roadHwmMb.empty()) {
                     const double v = Summary::of(r.roadHwmMb).max;
-                    judge(v <= roadLimit, fmt("after the road ≤ %.1f MB", roadLimit) + " (" + o.hwmAtMost + ")",
+                    judge(v <= roadLimit,
+                          fmt("after the road ≤ %.1f MB", roadLimit) + " (" + o.hwmAtMost + ")",
                           v - roadLimit);
                 }
             }
             if (r.roadHwmMb.empty()) {
-                std::printf("| peak RSS %s%s (ru_maxrss, max; own VmHWM, max) | %.1f MB; %.1f MB | %s | %s |\n",
-                            p.name.c_str(), tag.c_str(), Summary::of(r.rssMb).max, Summary::of(r.hwmMb).max,
-                            target.c_str(), verdict.c_str());
+                std::printf(
+                    "| peak RSS %s%s (ru_maxrss, max; own VmHWM, max) | %.1f MB; %.1f MB | %s | %s |\n",
+                    p.name.c_str(), tag.c_str(), Summary::of(r.rssMb).max, Summary::of(r.hwmMb).max,
+                    target.c_str(), verdict.c_str());
             } else {
                 std::printf(
                     "| peak RSS %s%s (ru_maxrss, max; own VmHWM at the first frame, max; own VmHWM after "
