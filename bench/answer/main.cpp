@@ -20,7 +20,8 @@
 // (bench/answer/bare_xcb.cpp, which fills a glyph-sized box per key or
 // click). Each calcul's medians are judged against xcalc's: at most --ratio
 // (0.8) times for a key and for a click; the dialog at most --dialog-ms
-// (10 ms). --rows prints Markdown rows for bench/run-all.sh.
+// (10 ms). It prints Markdown table rows (Measure | Result | Target |
+// Verdict) for bench/run-all.sh; --rows is accepted, as calcul_startup's.
 // Exit status: 0 when every target was met, 1 when one was missed, 2 when
 // something could not be measured.
 #include <fcntl.h>
