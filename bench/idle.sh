@@ -168,7 +168,17 @@ kill -0 "$calcul_pid" 2>/dev/null || die "$calcul ended when Aide was clicked"
 read -r cpu3 wake3 threads3 <<<"$(quiet_period)"
 kill -0 "$calcul_pid" 2>/dev/null || die "$calcul ended during the check"
 
-verdict() { [[ $1 -eq 0 && $2 -le ${3:-0} ]] && echo pass || echo "**missed**"; }
+# verdict CPU WAKE-UPS [ALLOWED]: pass, or by how much it was missed.
+verdict() {
+    if [[ $1 -eq 0 && $2 -le ${3:-0} ]]; then
+        echo pass
+    else
+        local by=()
+        [[ $1 -gt 0 ]] && by+=("$1 CPU ticks")
+        [[ $2 -gt ${3:-0} ]] && by+=("$(($2 - ${3:-0})) wake-ups")
+        echo "**missed** by ${by[*]}"
+    fi
+}
 status=0
 [[ $cpu0 -eq 0 && $wake0 -eq 0 && $cpu1 -eq 0 && $wake1 -eq 0 && $cpu2 -eq 0 && $wake2 -eq 0 && $cpu3 -eq 0 && $wake3 -le 5 ]] || status=1
 if [[ $rows -eq 1 ]]; then

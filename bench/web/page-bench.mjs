@@ -18,9 +18,10 @@ function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 }
-function row(measure, result, target, met) {
+// BY says by how much a missed target was missed.
+function row(measure, result, target, met, by = "") {
   if (met === false) status = 1;
-  const verdict = met === undefined ? "" : met ? "pass" : "**missed**";
+  const verdict = met === undefined ? "" : met ? "pass" : `**missed**${by ? ` by ${by}` : ""}`;
   console.log(`| ${measure} | ${result} | ${target} | ${verdict} |`);
 }
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
@@ -36,7 +37,7 @@ for (const file of ["index.html", "calcul.js", "calcul.wasm"]) {
   row(`web size ${file}`, `${kb(bytes.length)} (gzip ${kb(packed)})`, "", undefined);
 }
 row("web size, all files", `${kb(raw)} (gzip ${kb(gzip)})`, `≤ ${targets.gzipKb} KB gzip`,
-    gzip <= targets.gzipKb * 1024);
+    gzip <= targets.gzipKb * 1024, kb(gzip - targets.gzipKb * 1024));
 
 // --- times --------------------------------------------------------------
 // Every drawing call of the page, timed, and the time of each pointer
@@ -125,7 +126,8 @@ const ms = (v) => `${v.toFixed(1)} ms`;
 const range = (values) => `${ms(Math.min(...values))}–${ms(Math.max(...values))}`;
 row(`web first frame after navigation, median of ${rounds}`,
     `${ms(median(sameTab.paint))} (range ${range(sameTab.paint)}; first present ${ms(median(sameTab.present))})`,
-    `≤ ${targets.firstFrameMs} ms`, median(sameTab.paint) <= targets.firstFrameMs);
+    `≤ ${targets.firstFrameMs} ms`, median(sameTab.paint) <= targets.firstFrameMs,
+    ms(median(sameTab.paint) - targets.firstFrameMs));
 row(`web first frame of a bare canvas page (the browser's floor), median of ${rounds}`,
     `${ms(median(floor.paint))} (range ${range(floor.paint)})`, "", undefined);
 row(`web first frame in a new tab, median of ${rounds}`,
@@ -134,7 +136,8 @@ row(`web first frame in a new tab, median of ${rounds}`,
 if (round.length === rounds) {
   row(`web OK → triangle presented, median of ${rounds}`,
       `${median(round).toFixed(2)} ms (range ${Math.min(...round).toFixed(2)}–${Math.max(...round).toFixed(2)} ms)`,
-      `≤ ${targets.okToTriangleMs} ms`, median(round) <= targets.okToTriangleMs);
+      `≤ ${targets.okToTriangleMs} ms`, median(round) <= targets.okToTriangleMs,
+      `${(median(round) - targets.okToTriangleMs).toFixed(2)} ms`);
 } else {
   row("web OK → triangle presented", `no triangle seen in ${rounds - round.length} of ${rounds} rounds`,
       `≤ ${targets.okToTriangleMs} ms`, false);
