@@ -176,7 +176,9 @@ verdict() {
         local by=()
         [[ $1 -gt 0 ]] && by+=("$1 CPU ticks")
         [[ $2 -gt ${3:-0} ]] && by+=("$(($2 - ${3:-0})) wake-ups")
-        echo "**missed** by ${by[*]}"
+        local text
+        text=$(printf '%s, ' "${by[@]}")
+        echo "**missed** by ${text%, }"
     fi
 }
 status=0
