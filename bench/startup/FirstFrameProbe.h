@@ -10,12 +10,14 @@
 // (Options::windowManager), the program's window is reparented into a frame
 // of the window manager's, which is mapped on the root instead: the probe
 // then follows every window created on the root, takes the first one that
-// is reparented (a frame never is) and reads it at its place on the screen. The first frame is complete at
-// the last change of content after which the window stays unchanged for the quiet period (300 ms). Two
-// earlier moments are kept for comparison: the map itself, and the first paint, when the content is first not
-// all one colour. The first paint alone would flatter a program whose server-drawn parts (Xt widgets' borders
-// and backgrounds) appear at the map while its own drawing comes later; the complete frame treats every
-// program alike.
+// is reparented (a frame never is) and reads it at its place on the screen.
+// The first frame is complete at the last change of content after which the
+// window stays unchanged for the quiet period (300 ms). Two earlier moments
+// are kept for comparison: the map itself, and the first paint, when the
+// content is first not all one colour. The first paint alone would flatter
+// a program whose server-drawn parts (Xt widgets' borders and backgrounds)
+// appear at the map while its own drawing comes later; the complete frame
+// treats every program alike.
 //
 // Every program runs in the same locale, C.UTF-8 (LANG, LC_* and LANGUAGE of
 // the caller are dropped), as on a desktop of today; what a program's own
