@@ -23,10 +23,10 @@ function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 }
-// A missed target says by how much.
-function row(measure, result, target, met, missedBy = "") {
+// BY says by how much a missed target was missed.
+function row(measure, result, target, met, by = "") {
   if (met === false) status = 1;
-  const verdict = met === undefined ? "" : met ? "pass" : `missed${missedBy ? ` by ${missedBy}` : ""}`;
+  const verdict = met === undefined ? "" : met ? "pass" : `**missed**${by ? ` by ${by}` : ""}`;
   console.log(`| ${measure} | ${result} | ${target} | ${verdict} |`);
 }
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
