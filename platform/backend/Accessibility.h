@@ -27,6 +27,33 @@ enum class AccessibleRole : std::uint8_t {
     Image,  // a window the program draws in, with a text alternative
 };
 
+// The role's name as ARIA spells it, which is what a host's tree wants.
+constexpr const char* ariaRole(AccessibleRole role) {
+    switch (role) {
+        case AccessibleRole::Window:
+            return "region";
+        case AccessibleRole::Dialog:
+            return "dialog";
+        case AccessibleRole::AlertDialog:
+            return "alertdialog";
+        case AccessibleRole::MenuBar:
+            return "menubar";
+        case AccessibleRole::Menu:
+            return "menu";
+        case AccessibleRole::MenuItem:
+            return "menuitem";
+        case AccessibleRole::TextBox:
+            return "textbox";
+        case AccessibleRole::Button:
+            return "button";
+        case AccessibleRole::Text:
+            return "text";
+        case AccessibleRole::Image:
+            return "img";
+    }
+    return "text";
+}
+
 // State bits of a node.
 enum AccessibleState : std::uint16_t {
     kAccFocused = 1 << 0,   // the window with the keyboard focus, or the lit item of a menu in menu mode

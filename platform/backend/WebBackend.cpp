@@ -86,32 +86,6 @@ enum class NodeAction : int {
     Focus = 2,     // a text box focused
 };
 
-const char* roleName(AccessibleRole role) {
-    switch (role) {
-        case AccessibleRole::Window:
-            return "region";
-        case AccessibleRole::Dialog:
-            return "dialog";
-        case AccessibleRole::AlertDialog:
-            return "alertdialog";
-        case AccessibleRole::MenuBar:
-            return "menubar";
-        case AccessibleRole::Menu:
-            return "menu";
-        case AccessibleRole::MenuItem:
-            return "menuitem";
-        case AccessibleRole::TextBox:
-            return "textbox";
-        case AccessibleRole::Button:
-            return "button";
-        case AccessibleRole::Text:
-            return "text";
-        case AccessibleRole::Image:
-            return "img";
-    }
-    return "text";
-}
-
 // A JSON string of code page 850 text.
 void appendString(std::string& out, std::string_view cp850Text) {
     out += '"';
@@ -274,7 +248,7 @@ void WebBackend::Mirror::describe(std::span<const AccessibleNode> nodes) {
         json += ",\"parent\":";
         appendNumber(json, static_cast<std::int64_t>(n.parent));
         json += ",\"role\":\"";
-        json += roleName(n.role);
+        json += ariaRole(n.role);
         json += "\",\"states\":";
         appendNumber(json, n.states);
         json += ",\"name\":";

@@ -23,32 +23,6 @@ namespace {
 using platform::AccessibleNode;
 using platform::AccessibleRole;
 
-const char* roleName(AccessibleRole role) {
-    switch (role) {
-        case AccessibleRole::Window:
-            return "window";
-        case AccessibleRole::Dialog:
-            return "dialog";
-        case AccessibleRole::AlertDialog:
-            return "alertdialog";
-        case AccessibleRole::MenuBar:
-            return "menubar";
-        case AccessibleRole::Menu:
-            return "menu";
-        case AccessibleRole::MenuItem:
-            return "menuitem";
-        case AccessibleRole::TextBox:
-            return "textbox";
-        case AccessibleRole::Button:
-            return "button";
-        case AccessibleRole::Text:
-            return "text";
-        case AccessibleRole::Image:
-            return "img";
-    }
-    return "?";
-}
-
 std::vector<std::string> lines(const std::vector<AccessibleNode>& nodes) {
     std::map<std::uint64_t, int> depth;
     std::vector<std::string> out;
@@ -56,7 +30,7 @@ std::vector<std::string> lines(const std::vector<AccessibleNode>& nodes) {
         const int d = n.parent == 0 ? 0 : depth.at(n.parent) + 1;  // a parent always comes first
         depth[n.id] = d;
         std::string s(static_cast<std::size_t>(2 * d), ' ');
-        s += std::string(roleName(n.role)) + " \"" + n.name + "\"";
+        s += std::string(platform::ariaRole(n.role)) + " \"" + n.name + "\"";
         if (n.role == AccessibleRole::TextBox) s += " value=\"" + n.value + "\"";
         if (!n.shortcut.empty()) s += " keys=" + n.shortcut;
         if (!n.description.empty()) s += " says=\"" + n.description + "\"";
@@ -108,7 +82,7 @@ protected:
 };
 
 const std::vector<std::string> kMenuBar = {
-    "window \"Calcul\" active",
+    "region \"Calcul\" active",
     "  menubar \"\"",
     "    menuitem \"Menu syst\x8Ame\" keys=Alt+Space popup",
     "  menubar \"\"",
@@ -140,7 +114,7 @@ TEST_F(ProgramSemantics, TheRoadOfACalculation) {
         {"start", kMenuBar},
         {"menu open",
          {
-             "window \"Calcul\" active",
+             "region \"Calcul\" active",
              "  menubar \"\"",
              "    menuitem \"Menu syst\x8Ame\" keys=Alt+Space popup",
              "  menubar \"\"",
@@ -153,7 +127,7 @@ TEST_F(ProgramSemantics, TheRoadOfACalculation) {
          }},
         {"dialog",
          {
-             "window \"Calcul\" disabled",
+             "region \"Calcul\" disabled",
              "  menubar \"\" disabled",
              "    menuitem \"Menu syst\x8Ame\" keys=Alt+Space disabled popup",
              "  menubar \"\" disabled",
@@ -175,7 +149,7 @@ TEST_F(ProgramSemantics, TheRoadOfACalculation) {
          }},
         {"on OK",
          {
-             "window \"Calcul\" disabled",
+             "region \"Calcul\" disabled",
              "  menubar \"\" disabled",
              "    menuitem \"Menu syst\x8Ame\" keys=Alt+Space disabled popup",
              "  menubar \"\" disabled",
@@ -197,7 +171,7 @@ TEST_F(ProgramSemantics, TheRoadOfACalculation) {
          }},
         {"result",
          {
-             "window \"Calcul\" disabled",
+             "region \"Calcul\" disabled",
              "  menubar \"\" disabled",
              "    menuitem \"Menu syst\x8Ame\" keys=Alt+Space disabled popup",
              "  menubar \"\" disabled",
@@ -237,7 +211,7 @@ TEST_F(ProgramSemantics, TheQuitQuestionAndTheAboutBox) {
         [&] { key(VK_NEWLINE); },
     });
     const std::vector<std::string> question = {
-        "window \"Calcul\" disabled",
+        "region \"Calcul\" disabled",
         "  menubar \"\" disabled",
         "    menuitem \"Menu syst\x8Ame\" keys=Alt+Space disabled popup",
         "  menubar \"\" disabled",
@@ -328,7 +302,7 @@ TEST_F(ProgramSemantics, FieldsAreLabelledByTheTextBesideOrAboveThem) {
     for (const AccessibleNode& n : nodes)
         if (n.role == AccessibleRole::TextBox) {
             const AccessibleNode* label = byId.at(n.labelledBy);
-            labels.push_back(std::string(roleName(label->role)) + " " + label->name);
+            labels.push_back(std::string(platform::ariaRole(label->role)) + " " + label->name);
         }
     EXPECT_EQ(labels, (std::vector<std::string>{"text X:", "text Y:", "text R\x82sultat"}));
 }
