@@ -89,6 +89,7 @@ window.CalculMirror = (() => {
     // --- elements --------------------------------------------------------
     const domId = (id) => `calcul-node-${id}`;
     const isEditable = (element) => element && element.tagName === "INPUT";
+    const isWindow = (node) => node.role === "region" || node.role === "dialog" || node.role === "alertdialog";
 
     function create(node) {
       let element;
@@ -107,7 +108,8 @@ window.CalculMirror = (() => {
         element = document.createElement("div");
         if (node.role !== "text") element.setAttribute("role", node.role);
       }
-      if (node.role === "button" || node.role === "menuitem" || node.role === "textbox") element.tabIndex = -1;
+      if (node.role === "button" || node.role === "menuitem" || node.role === "textbox" || isWindow(node))
+        element.tabIndex = -1;
       if (node.role === "button" || node.role === "menuitem") element.addEventListener("click", onClick);
       element.id = domId(node.id);
       element.dataset.node = String(node.id);
@@ -224,11 +226,19 @@ window.CalculMirror = (() => {
     }
 
     // --- focus -----------------------------------------------------------
+    // The element of the program's focus; where that is a window with no
+    // node of its own (the main window's client), on a desktop browser the
+    // active window's, so that a screen reader is in the window the keys go
+    // to rather than on a nameless text field. A touch device keeps no
+    // focus there: nothing then opens its keyboard.
     function focusedElement() {
-      for (const node of nodes.values())
+      let activeWindow = null;
+      for (const node of nodes.values()) {
         if ((node.states & FOCUSED) && node.role !== "menubar" && node.role !== "menu")
           return elements.get(node.id) || null;
-      return null;
+        if ((node.states & ACTIVE) && isWindow(node) && !activeWindow) activeWindow = node;
+      }
+      return !coarse && activeWindow ? elements.get(activeWindow.id) || null : null;
     }
     const hasGesture = () => !navigator.userActivation || navigator.userActivation.isActive;
 
