@@ -9,7 +9,7 @@
 #
 #   bench/idle.sh [--rows] [CALCUL]     (CALCUL defaults to build/calcul)
 #
-# It starts its own Xvfb, drives the program with xdotool (Alt+C, then H for
+# It starts its own Xvfb (tests/e2e/lib.sh), drives the program with xdotool (Alt+C, then H for
 # "Hypoténuse") and reads, for every thread of the process, utime + stime
 # from /proc/PID/task/*/stat and voluntary + non-voluntary context switches
 # from /proc/PID/task/*/status; any increase during a quiet period is a
@@ -32,26 +32,16 @@ for tool in Xvfb xdotool xwd; do
     command -v $tool >/dev/null || { echo "idle.sh: $tool missing (tools/install-deps.sh)" >&2; exit 77; }
 done
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-calcul_pid=""
-cleanup() {
-    [[ -n $calcul_pid ]] && kill "$calcul_pid" 2>/dev/null && wait "$calcul_pid" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+# shellcheck source=tests/e2e/lib.sh
+source "$root/tests/e2e/lib.sh"
+start_work
+start_xvfb || die "Xvfb did not start: $(tail -c 300 "$work/xvfb.log")"
+export DISPLAY=$xvfb_display
 
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -br -noreset >"$tmp/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
-[[ -s $tmp/display ]] || die "Xvfb did not start"
-export DISPLAY=":$(head -1 "$tmp/display")"
-
-"$calcul" >/dev/null 2>"$tmp/calcul.err" &
+"$calcul" >/dev/null 2>"$work/calcul.err" &
 calcul_pid=$!
 win=$(timeout 10 xdotool search --sync --onlyvisible --pid "$calcul_pid" 2>/dev/null | head -1)
-[[ -n $win ]] || die "no window from $calcul: $(tail -c 300 "$tmp/calcul.err")"
+[[ -n $win ]] || die "no window from $calcul: $(tail -c 300 "$work/calcul.err")"
 
 # calcul-session gives desktop positions, y up; the window at its first
 # size shows the desktop at scale 1 on this server, y down.

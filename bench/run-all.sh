@@ -5,9 +5,11 @@
 #   - bench/callgrind.sh: instructions per OK round trip, when valgrind is there
 #   - calcul_startup: launch to first frame and peak memory of calcul on XCB
 #     and on SDL against xcalc and a bare SDL2 program, 11 rounds after a
-#     warm-up, on a private Xvfb with built-in fonts only, in C.UTF-8
+#     warm-up, on a private Xvfb with built-in fonts only
+#     (tests/support/XvfbServer), in C.UTF-8
 #   - calcul_beep: the seven tones of "Aide" through the X11 backend's beeper
-#   - bench/idle.sh: no CPU and no wake-ups while the program sits idle
+#   - bench/idle.sh: no CPU and no wake-ups while the program sits idle, on a
+#     private Xvfb started as every script starts one (tests/e2e/lib.sh)
 # Set CALCUL_BUILD to use another build directory (default build/).
 # Exit status: 0 when everything ran and met its target, 1 otherwise; the
 # table is printed in full either way.

@@ -1,7 +1,7 @@
 # make package: a Debian package of the program (cpack -G DEB in build/).
-# The programs, the desktop entry and the icon install from their own
-# folders; the manual pages and the package's documents (copyright,
-# changelog, lintian overrides from packaging/) install from here.
+# The programs and the icons install from their own folders; the desktop
+# entry, the AppStream metainfo, the manual pages and the package's documents
+# (copyright, changelog, lintian overrides from packaging/) install from here.
 # Dependencies come from the libraries the programs link (dpkg-shlibdeps,
 # from dpkg-dev); the glyphs are baked into the programs, so no font package.
 
@@ -35,6 +35,15 @@ set(CALCUL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/calcul)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CALCUL_CHANGELOG_GZ} DESTINATION ${CALCUL_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME calcul)
+
+# The desktop entry and the metainfo are named by the component's id, as
+# AppStream wants the entry that launches a component to be: software centres
+# and desktops match the two, and the running window (StartupWMClass), by it.
+set(CALCUL_APP_ID invalid.calcul.Calcul)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/calcul.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        RENAME ${CALCUL_APP_ID}.desktop)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/calcul.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        RENAME ${CALCUL_APP_ID}.metainfo.xml)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME calcul)

@@ -28,7 +28,7 @@
 
 #include "FirstFrameProbe.h"
 #include "Summary.h"
-#include "XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    auto server = startup::XvfbServer::start(1024, 768);
+    auto server = testsupport::XvfbServer::start(1024, 768);
     if (!server) {
         std::fprintf(stderr, "calcul_startup: cannot start Xvfb\n");
         return 2;

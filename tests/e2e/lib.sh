@@ -1,16 +1,21 @@
-# What the end-to-end scripts share; each sources it after `set -u`:
+# What the scripts that run the program on a private X server share (the
+# end-to-end tests, the platform's and the package's scripts, the demo's
+# runner, the benchmarks); each sources it after `set -u`:
 #   source "$(dirname "$0")/lib.sh"
 # Skipping (77) when a tool is missing, a private work folder with the
-# processes started for the test ended at exit, a private X server, the
-# program's window, keys, and waiting for the program to end. The program's
-# standard error is expected in $work/calcul.err, which fail shows, and its
-# process id in calcul_pid while it may still run.
+# processes started for the test ended at exit, a private X server and a
+# window manager on it, the program's window, keys, and waiting for the
+# program to end. The program's standard error is expected in
+# $work/calcul.err, which fail shows, and its process id in calcul_pid while
+# it may still run. Safe under `set -e` too.
 
 # Set by the functions below for the scripts to read; the program's process
 # id is the script's to set.
 # shellcheck shell=bash disable=SC2034
 work=
 xvfb_display=
+xvfb_pid=
+wm_pid=
 window=
 exit_status=
 calcul_pid=
@@ -36,10 +41,10 @@ start_work() {
 }
 
 cleanup() {
-  [[ -n $calcul_pid ]] && kill "$calcul_pid" 2>/dev/null
+  if [[ -n $calcul_pid ]]; then kill "$calcul_pid" 2>/dev/null || true; fi
   local i
   for ((i = ${#servers[@]} - 1; i >= 0; i--)); do
-    kill "${servers[i]}" 2>/dev/null && wait "${servers[i]}" 2>/dev/null
+    end_process "${servers[i]}"
   done
   rm -rf "$work"
 }
@@ -47,6 +52,18 @@ cleanup() {
 # stop_at_exit PID: a server started in the background, ended and reaped at exit.
 stop_at_exit() {
   servers+=("$1")
+}
+
+# end_process PID: ends now, by its id, a process handed to stop_at_exit,
+# reaps it, and drops it from what is ended at exit.
+end_process() {
+  if kill "$1" 2>/dev/null; then wait "$1" 2>/dev/null || true; fi
+  local kept=() p
+  for p in "${servers[@]}"; do
+    [[ $p == "$1" ]] || kept+=("$p")
+  done
+  servers=("${kept[@]}")
+  return 0
 }
 
 # fail MESSAGE: says why on standard error, with what the program wrote
@@ -57,24 +74,76 @@ fail() {
   exit 1
 }
 
-# start_xvfb: a private X server, its display in xvfb_display once it
-# answers; status 1 when it does not within 10 s. The server picks a free
-# display itself and tells us which (-displayfd), so tests running side by
-# side never meet on one.
+# start_xvfb [WIDTHxHEIGHT]: a private X server with one screen of that size
+# (1024x768 by default) at 24 bits, its display in xvfb_display and its
+# process in xvfb_pid once it answers; status 1 when it does not within
+# 10 s. The server picks a free display itself and tells us which
+# (-displayfd, written once it accepts connections), so tests running side
+# by side never meet on one. The flags are those of the C++ programs'
+# XvfbServer (tests/support): a black root, no reset when the last client
+# leaves, the server's built-in fonts only.
+# shellcheck disable=SC2120  # the size is optional
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  local pid=$! n _
-  stop_at_exit "$pid"
+  local size=${1:-1024x768} n='' _
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -br -noreset -fp built-ins \
+    3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  stop_at_exit "$xvfb_pid"
   for _ in $(seq 100); do
-    n=$(head -n 1 "$work/display" 2>/dev/null)
-    if [[ -n $n ]] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+    n=$(head -n 1 "$work/display" 2>/dev/null || true)
+    if [[ -n $n ]]; then
       xvfb_display=:$n
       return 0
     fi
-    kill -0 "$pid" 2>/dev/null || return 1
+    kill -0 "$xvfb_pid" 2>/dev/null || return 1
     sleep 0.1
   done
   return 1
+}
+
+# stop_xvfb: ends the server of start_xvfb, and the window manager on it,
+# for a script that wants a fresh one.
+stop_xvfb() {
+  stop_wm
+  if [[ -n $xvfb_pid ]]; then end_process "$xvfb_pid"; fi
+  xvfb_pid=
+  xvfb_display=
+}
+
+# managed: whether a window manager manages $xvfb_display. EWMH's test: the
+# root window names, in _NET_SUPPORTING_WM_CHECK, a window that names itself
+# there; a name left by a window manager that has gone does not count.
+managed() {
+  local named self
+  named=$(xprop -display "$xvfb_display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+    sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p' || true)
+  [[ -n $named ]] || return 1
+  self=$(xprop -display "$xvfb_display" -id "$named" _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+    sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p' || true)
+  [[ $self == "$named" ]]
+}
+
+# start_wm: openbox on $xvfb_display (needs openbox and xprop), its process in
+# wm_pid, once it manages the screen; status 1 when it ends or does not get
+# there within 10 s. Its output goes to $work/wm.log.
+start_wm() {
+  local _
+  DISPLAY=$xvfb_display openbox --sm-disable </dev/null >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  stop_at_exit "$wm_pid"
+  for _ in $(seq 100); do
+    managed && return 0
+    kill -0 "$wm_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# stop_wm: ends the window manager of start_wm by its process id.
+stop_wm() {
+  if [[ -n $wm_pid ]]; then end_process "$wm_pid"; fi
+  wm_pid=
 }
 
 # wait_for_window: the program's visible main window in $window, within 10 s;
@@ -83,7 +152,7 @@ wait_for_window() {
   window=
   local _
   for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --name '^Calcul$' 2>/dev/null | head -n 1)
+    window=$(xdotool search --onlyvisible --name '^Calcul$' 2>/dev/null | head -n 1 || true)
     [[ -n $window ]] && return 0
     kill -0 "$calcul_pid" 2>/dev/null || fail "calcul ended before showing its window"
     sleep 0.1
@@ -109,8 +178,8 @@ wait_for_exit() {
   local _
   for _ in $(seq "$2"); do
     if ! kill -0 "$1" 2>/dev/null; then
-      wait "$1"
-      exit_status=$?
+      exit_status=0
+      wait "$1" || exit_status=$?
       return 0
     fi
     sleep 0.1

@@ -13,7 +13,7 @@ calcul=$1
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-need_tools Xvfb weston xdpyinfo import convert
+need_tools Xvfb weston import convert
 start_work
 chmod 700 "$work"
 start_xvfb || fail "no X server could be started"

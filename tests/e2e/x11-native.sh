@@ -13,7 +13,7 @@ calcul=$1
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-need_tools Xvfb xdotool xdpyinfo xprop
+need_tools Xvfb xdotool xprop
 start_work
 start_xvfb || fail "no X server could be started"
 export DISPLAY=$xvfb_display

@@ -50,7 +50,9 @@ fi
 # What lintian does not insist on, but a user looks for.
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/calcul ./usr/bin/calcul-session ./usr/share/doc/calcul/copyright \
-  ./usr/share/doc/calcul/changelog.gz ./usr/share/applications/calcul.desktop; do
+  ./usr/share/doc/calcul/changelog.gz ./usr/share/applications/invalid.calcul.Calcul.desktop \
+  ./usr/share/metainfo/invalid.calcul.Calcul.metainfo.xml ./usr/share/icons/hicolor/32x32/apps/calcul.png \
+  ./usr/share/icons/hicolor/64x64/apps/calcul.png ./usr/share/icons/hicolor/128x128/apps/calcul.png; do
   grep -q " $path\$" <<<"$contents" || fail "$path is missing from the package"
 done
 echo "passed: $(basename "$deb"), lintian reports no error and no warning"

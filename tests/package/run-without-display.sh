@@ -5,13 +5,10 @@
 #   run-without-display.sh SOURCE_DIR
 set -u
 source_dir=$1
-work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/e2e/lib.sh
+source "$source_dir/tests/e2e/lib.sh"
+start_work
+# Here a failed check does not end the script: the ones after it still run.
 failures=0
 fail() {
   echo "FAILED: $*" >&2
@@ -47,13 +44,8 @@ done
 # With a server there, the check is silent, asked through xdpyinfo or, when
 # that is not installed, through the server's socket.
 if command -v Xvfb >/dev/null; then
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [[ -n $(head -n 1 "$work/display" 2>/dev/null) && -S /tmp/.X11-unix/X$(head -n 1 "$work/display") ]] && break
-    sleep 0.1
-  done
-  number=$(head -n 1 "$work/display")
+  start_xvfb 640x480 || fail "no X server could be started"
+  number=${xvfb_display#:}
   mkdir "$work/bin"
   ln -s "$(command -v bash)" "$work/bin/bash"
   ln -s "$(command -v timeout)" "$work/bin/timeout"

@@ -14,44 +14,33 @@
 set -uo pipefail
 calcul=$1
 shots=${2:-}
-for tool in Xvfb xdotool xwd xprop convert; do
-    command -v $tool >/dev/null || { echo "$tool missing (tools/install-deps.sh)"; exit 77; }
-done
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/../e2e/lib.sh"
+need_tools Xvfb xdotool xwd xprop convert
 
 # Under the sanitizers, LeakSanitizer lists the suppressions it used on
 # standard error at exit: not the program's output.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-calcul_pid=""
-cleanup() {
-    [[ -n $calcul_pid ]] && kill "$calcul_pid" 2>/dev/null && wait "$calcul_pid" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+start_work
+# Here a failed check does not end the script: the ones after it still run.
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 # start_x WIDTHxHEIGHT [WORKAREA]: a fresh server, with the usable area a
 # panel would leave when WORKAREA ("x, y, w, h") is given.
 start_x() {
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-    rm -f "$tmp/display"
-    Xvfb -displayfd 1 -screen 0 "$1x24" -nolisten tcp -br -noreset >"$tmp/display" 2>/dev/null &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
-    [[ -s $tmp/display ]] || { echo "Xvfb did not start"; exit 1; }
-    export DISPLAY=":$(head -1 "$tmp/display")"
+    stop_xvfb
+    start_xvfb "$1" || { echo "Xvfb did not start: $(tail -c 300 "$work/xvfb.log")"; exit 1; }
+    export DISPLAY=$xvfb_display
     [[ -n ${2:-} ]] && xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$2"
 }
 
 start_calcul() {
-    "$calcul" >"$tmp/out" 2>"$tmp/err" &
+    "$calcul" >"$work/out" 2>"$work/err" &
     calcul_pid=$!
     win=$(timeout 10 xdotool search --sync --onlyvisible --pid "$calcul_pid" 2>/dev/null | head -1)
-    [[ -n $win ]] || { echo "no window from $calcul: $(tail -c 300 "$tmp/err")"; exit 1; }
+    [[ -n $win ]] || { echo "no window from $calcul: $(tail -c 300 "$work/err")"; exit 1; }
     sleep 0.5
 }
 
@@ -97,18 +86,18 @@ picture_holds() {  # SHOT_NAME CHECK...
     local shot_name=$1 try c name px py want got miss
     shift
     for try in $(seq 15); do
-        xwd -silent -id "$win" | convert xwd:- "$tmp/shot.png"
+        xwd -silent -id "$win" | convert xwd:- "$work/shot.png"
         miss=""
         for c in "$@"; do
             read -r name px py want <<<"$c"
             (( px < 0 || py < 0 )) && continue  # no margin on that side
-            got=$(convert "$tmp/shot.png" -format "%[hex:p{$px,$py}]" info:)
+            got=$(convert "$work/shot.png" -format "%[hex:p{$px,$py}]" info:)
             [[ "${got:0:6}" == "$want" ]] || { miss="$name at ($px, $py) is ${got:0:6}, wanted $want"; break; }
         done
         [[ -z $miss ]] && break
         sleep 0.2
     done
-    [[ -n $shots && -n $shot_name ]] && cp "$tmp/shot.png" "$shots/$shot_name"
+    [[ -n $shots && -n $shot_name ]] && cp "$work/shot.png" "$shots/$shot_name"
     [[ -z $miss ]] || { echo "$miss"; return 1; }
 }
 
@@ -159,7 +148,7 @@ else
     status=$?
     calcul_pid=""
     [[ $status -eq 0 ]] || fail "exit status $status after the window was destroyed"
-    [[ -s $tmp/err ]] && fail "standard error after the window was destroyed: $(head -c 300 "$tmp/err")"
+    [[ -s $work/err ]] && fail "standard error after the window was destroyed: $(head -c 300 "$work/err")"
 fi
 [[ $failed -eq 0 ]] && echo "host window: all checks pass"
 exit $failed

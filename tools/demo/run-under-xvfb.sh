@@ -31,22 +31,10 @@ fi
 out="$1"
 shift
 
-for tool in Xvfb xdotool import; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$tool is not installed (tools/install-deps.sh installs it)" >&2
-    exit 77
-  fi
-done
-
-work="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  if [[ -n "$program_pid" ]] && kill -0 "$program_pid" 2>/dev/null; then kill -KILL "$program_pid" 2>/dev/null || true; fi
-  if [[ -n "$xvfb_pid" ]]; then kill -TERM "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/../../tests/e2e/lib.sh"
+need_tools Xvfb xdotool import
+start_work
 
 # Waits up to $1 tenths of a second for the command after it to succeed.
 wait_for() {
@@ -59,24 +47,22 @@ wait_for() {
   return 1
 }
 
-# The server picks a free display itself and tells us which.
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-if ! wait_for 100 test -s "$work/display"; then
+if ! start_xvfb "$size"; then
   echo "Xvfb did not start:" >&2
   cat "$work/xvfb.log" >&2
   exit 1
 fi
-export DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY=$xvfb_display
 
 rm -f "$out" "$out.geometry" "$out.out" "$out.err" "$out.exit"
 "$@" >"$out.out" 2>"$out.err" &
-program_pid=$!
+# lib.sh's calcul_pid, whatever the program: ended at exit if it still runs.
+calcul_pid=$!
 
 window=""
 find_window() {
   window="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1)"
-  [[ -n "$window" ]] || ! kill -0 "$program_pid" 2>/dev/null
+  [[ -n "$window" ]] || ! kill -0 "$calcul_pid" 2>/dev/null
 }
 wait_for 100 find_window || true
 if [[ -z "$window" ]]; then
@@ -102,16 +88,16 @@ else
 fi
 
 # Asked to end, the program quits as when its window is closed.
-kill -TERM "$program_pid" 2>/dev/null || true
+kill -TERM "$calcul_pid" 2>/dev/null || true
 status=0
-if wait_for 50 bash -c "! kill -0 $program_pid 2>/dev/null"; then
-  wait "$program_pid" || status=$?
+if wait_for 50 bash -c "! kill -0 $calcul_pid 2>/dev/null"; then
+  wait "$calcul_pid" || status=$?
 else
   echo "the program did not end when asked; killed" >&2
-  kill -KILL "$program_pid" 2>/dev/null || true
-  wait "$program_pid" || status=$?
+  kill -KILL "$calcul_pid" 2>/dev/null || true
+  wait "$calcul_pid" || status=$?
 fi
-program_pid=""
+calcul_pid=""
 echo "$status" >"$out.exit"
 if [[ "$status" -ne 0 ]]; then
   echo "the program ended with status $status" >&2
