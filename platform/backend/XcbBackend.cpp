@@ -18,6 +18,8 @@
 #include <optional>
 
 #include "platform/backend/XcbKeyboard.h"
+#include "platform/backend/XcbStartupNotify.h"
+#include "platform/backend/XcbTopLevelHost.h"
 #include "platform/graphics/Codepage850.h"
 #include "platform/graphics/Palette.h"
 
@@ -44,9 +46,9 @@ constexpr std::chrono::seconds kTransferIdleLimit{10};
 
 // In the order of the Atom enumeration.
 constexpr const char* kAtomNames[] = {
-    "WM_PROTOCOLS",  "WM_DELETE_WINDOW", "_NET_WM_NAME",    "_NET_WM_ICON", "_NET_WM_PID",
-    "_NET_WORKAREA", "UTF8_STRING",      "CLIPBOARD",       "TARGETS",      "INCR",
-    "TEXT",          "TIMESTAMP",        "CALCUL_TRANSFER",
+    "WM_PROTOCOLS",  "WM_DELETE_WINDOW", "_NET_WM_NAME",    "_NET_WM_ICON",    "_NET_WM_PID",
+    "_NET_WORKAREA", "UTF8_STRING",      "CLIPBOARD",       "TARGETS",         "INCR",
+    "TEXT",          "TIMESTAMP",        "CALCUL_TRANSFER", "_NET_STARTUP_ID",
 };
 
 std::uint64_t monotonicNs() {
@@ -138,6 +140,12 @@ struct XcbBackend::OutgoingTransfer {
 // --- life ----------------------------------------------------------------
 
 std::unique_ptr<Backend> XcbBackend::create(DesktopSize desktop, const IconTemplate* icon) {
+    Options options;
+    options.icon = icon;
+    return create(desktop, std::move(options));
+}
+
+std::unique_ptr<Backend> XcbBackend::create(DesktopSize desktop, Options options) {
     assert(desktop.width >= 1 && desktop.width <= 32767 && desktop.height >= 1 && desktop.height <= 32767 &&
            "an X window is 1..32767 pixels each way");
     if (desktop.width < 1 || desktop.width > 32767 || desktop.height < 1 || desktop.height > 32767)
@@ -149,7 +157,8 @@ std::unique_ptr<Backend> XcbBackend::create(DesktopSize desktop, const IconTempl
         return nullptr;
     }
     std::unique_ptr<XcbBackend> backend(new XcbBackend(connection, screen, desktop));
-    backend->icon_ = icon;
+    backend->icon_ = options.icon;
+    backend->options_ = std::move(options);
     if (!backend->setUp()) return nullptr;
     return backend;
 }
@@ -159,6 +168,7 @@ XcbBackend::XcbBackend(xcb_connection_t* connection, int screen, DesktopSize des
 
 XcbBackend::~XcbBackend() {
     beeper_.close();
+    host_.reset();  // its windows before the connection
     if (!xcb_connection_has_error(connection_)) destroyShm();
     if (shmPixels_ != nullptr) shmdt(shmPixels_);
     for (xcb_generic_event_t* e : setAside_) std::free(e);
@@ -263,6 +273,10 @@ bool XcbBackend::setUp() {
     viewport_ = Viewport(desktopSize_.width, desktopSize_.height, start.scale);
     normaliser_.setViewport(viewport_);
     maxRequestBytes_ = static_cast<std::size_t>(xcb_get_maximum_request_length(connection_)) * 4;
+    if (options_.hostWhenManaged && setUpHost(screen)) {
+        setUpSignals();
+        return xcb_flush(connection_) > 0;
+    }
     // Frames go through shared memory where the server offers it: a whole
     // frame through the socket costs the server and us several switches.
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
@@ -287,6 +301,12 @@ bool XcbBackend::setUp() {
                       XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, windowValues);
     setProperties();
 
+    setUpSignals();
+    // The window exists from here on, unmapped until the first frame.
+    return xcb_flush(connection_) > 0;
+}
+
+void XcbBackend::setUpSignals() {
     // SIGINT and SIGTERM end the program by its quit path, read in the same
     // poll as the connection.
     sigset_t set;
@@ -304,8 +324,32 @@ bool XcbBackend::setUp() {
             pthread_sigmask(SIG_SETMASK, &old, nullptr);
         }
     }
-    // The window exists from here on, unmapped until the first frame.
-    return xcb_flush(connection_) > 0;
+}
+
+bool XcbBackend::setUpHost(const xcb_screen_t* screen) {
+    // Our own window, never mapped: the group leader of the top-level
+    // windows, the clipboard's owner, and where pastes are put.
+    const xcb_window_t leader = xcb_generate_id(connection_);
+    XcbTopLevelHost::Screen s;
+    s.connection = connection_;
+    s.root = root_;
+    s.depth = depth_;
+    s.width = screen->width_in_pixels;
+    s.height = screen->height_in_pixels;
+    s.format = format_;
+    s.chunkBytes = requestChunkBytes();
+    s.leader = leader;
+    host_ = XcbTopLevelHost::create(s, desktopSize_, options_.scale, options_.startupId);
+    if (host_ == nullptr) return false;
+    window_ = leader;
+    const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection_, 0, window_, root_, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    setProperties();
+    // Pointer positions come from the root's pixels.
+    viewport_ = host_->geometry().viewport();
+    normaliser_.setViewport(viewport_);
+    return true;
 }
 
 void XcbBackend::setProperties() {
@@ -324,6 +368,10 @@ void XcbBackend::setProperties() {
     // on which machine.
     const auto pid = static_cast<std::uint32_t>(getpid());
     set(atoms_[NetWmPid], XCB_ATOM_CARDINAL, 32, 1, &pid);
+    // The launch this window ends, for launchers that match the two.
+    if (!options_.startupId.empty())
+        set(atoms_[NetStartupId], atoms_[Utf8String], 8, options_.startupId.size(),
+            options_.startupId.data());
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0)
         set(XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, std::strlen(host), host);
@@ -371,6 +419,11 @@ void XcbBackend::present(const Surface& desktop, std::span<const RECTL> dirty) {
         const RECTL whole{0, 0, desktop.width(), desktop.height()};
         putRects(desktop, std::span<const RECTL>(&whole, 1));
         xcb_map_window(connection_, window_);
+        if (!options_.startupId.empty()) {
+            // The launcher stops showing the program as starting.
+            sendStartupMessage(connection_, root_, startupRemoveMessage(options_.startupId));
+            options_.startupId.clear();
+        }
         xcb_flush(connection_);
         shown_ = true;
         return;
@@ -702,9 +755,29 @@ void XcbBackend::sendQuit(std::vector<InputEvent>& out) {
     out.push_back(e);
 }
 
+void XcbBackend::handleHostedPointer(const xcb_generic_event_t* event, std::vector<InputEvent>& out) {
+    // Button and motion events share their layout up to the state. Positions
+    // are taken from the root, where the layer's desktop lies.
+    const auto* b = reinterpret_cast<const xcb_button_press_event_t*>(event);
+    const std::uint8_t type = eventType(event);
+    normaliser_.setHeldModifiers(keyboard_ ? keyboard_->modifiers(b->state) : coreModifiers(b->state));
+    const std::size_t before = out.size();
+    if (type == XCB_MOTION_NOTIFY) {
+        normaliser_.pointerMove(b->root_x, b->root_y, out);
+    } else {
+        lastTime_ = b->time;
+        if (type == XCB_BUTTON_PRESS) host_->noteUserInput(b->event, b->time);
+        normaliser_.pointerButton(pointerButtonOf(b->detail), type == XCB_BUTTON_PRESS, b->root_x, b->root_y,
+                                  out);
+    }
+    const HWND under = host_->pointerWindow(b->event, b->event_x, b->event_y);
+    for (std::size_t i = before; i < out.size(); ++i) out[i].window = under;
+}
+
 void XcbBackend::handleKey(const void* event, bool down, std::vector<InputEvent>& out) {
     const auto* key = static_cast<const xcb_key_press_event_t*>(event);
     lastTime_ = key->time;
+    if (host_ != nullptr && down) host_->noteUserInput(key->event, key->time);
     if (!keyboardTried_) loadKeyboard();
     if (keyboard_ == nullptr) return;  // a server without XKB: no keys
     const XcbKeyboard::Press press = keyboard_->key(key->detail, down, key->state);
@@ -714,6 +787,13 @@ void XcbBackend::handleKey(const void* event, bool down, std::vector<InputEvent>
 
 void XcbBackend::handle(xcb_generic_event_t* event, std::vector<InputEvent>& out) {
     const std::uint8_t type = eventType(event);
+    if (host_ != nullptr) {
+        if (host_->handle(event, out)) return;
+        if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE || type == XCB_MOTION_NOTIFY) {
+            handleHostedPointer(event, out);
+            return;
+        }
+    }
     switch (type) {
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE:
@@ -738,7 +818,8 @@ void XcbBackend::handle(xcb_generic_event_t* event, std::vector<InputEvent>& out
         }
         case XCB_CONFIGURE_NOTIFY: {
             const auto* c = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-            if (c->window == window_) handleResize(c->width, c->height);
+            // The leader of hosted windows is never shown: nothing to resize.
+            if (c->window == window_ && host_ == nullptr) handleResize(c->width, c->height);
             return;
         }
         case XCB_CLIENT_MESSAGE: {
@@ -787,6 +868,10 @@ void XcbBackend::pollEvents(std::vector<InputEvent>& out) {
         handle(e, out);
         std::free(e);
     }
+    if (host_ != nullptr) {
+        host_->finishBatch(out);
+        if (host_->takeDestroyedFromOutside()) sendQuit(out);
+    }
     if (xcb_connection_has_error(connection_)) sendQuit(out);
     // A program that only polls must hear SIGINT and SIGTERM too.
     if (takeSignals()) sendQuit(out);
@@ -815,6 +900,47 @@ bool XcbBackend::waitEvents(std::vector<InputEvent>& out) {
         if (poll(fds, signalFd_ >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return false;
         // A signal is read (and its Quit sent) by the next pollEvents.
     }
+}
+
+// --- top-level windows, each an X window of its own ------------------------------
+
+DesktopSize XcbBackend::offeredDesktop(DesktopSize boxed) const {
+    return host_ != nullptr ? host_->geometry().desktop() : boxed;
+}
+void XcbBackend::createTopLevel(const TopLevel& description) {
+    if (host_ != nullptr) host_->create(description);
+}
+void XcbBackend::updateTopLevel(const TopLevel& description) {
+    if (host_ != nullptr) host_->update(description);
+}
+void XcbBackend::configureTopLevel(HWND window, const RECTL& rect) {
+    if (host_ != nullptr) host_->configure(window, rect);
+}
+void XcbBackend::showTopLevel(HWND window, bool shown) {
+    if (host_ != nullptr) host_->show(window, shown);
+}
+void XcbBackend::restackTopLevel(HWND window, HWND insertBehind) {
+    if (host_ != nullptr) host_->restack(window, insertBehind);
+}
+void XcbBackend::activateTopLevel(HWND window) {
+    if (host_ != nullptr) host_->activate(window);
+}
+void XcbBackend::destroyTopLevel(HWND window) {
+    if (host_ != nullptr) host_->destroy(window);
+}
+void XcbBackend::presentTopLevel(HWND window, const Surface& pixels, std::span<const RECTL> dirty) {
+    if (host_ == nullptr) return;
+    host_->present(window, pixels, dirty);
+    shown_ = true;  // the keyboard map is worth reading from here on
+}
+bool XcbBackend::beginHostMove(HWND window, POINTL pointer) {
+    return host_ != nullptr && host_->beginMove(window, pointer);
+}
+void XcbBackend::cancelHostMove(HWND window) {
+    if (host_ != nullptr) host_->cancelMove(window);
+}
+void XcbBackend::grabPointer(HWND menu) {
+    if (host_ != nullptr) host_->grabPointer(menu);
 }
 
 // --- sound -----------------------------------------------------------------------------

@@ -60,6 +60,7 @@
 namespace platform {
 
 class XcbKeyboard;
+class XcbTopLevelHost;
 
 class XcbBackend final : public Backend {
 public:
@@ -69,6 +70,17 @@ public:
     // that will be presented, 1..32767 each way. `icon`, when given, is what
     // the window manager shows for the window; it must outlive the backend.
     static std::unique_ptr<Backend> create(DesktopSize desktop, const IconTemplate* icon = nullptr);
+    // How the program's windows go on the screen, and the launch to end.
+    struct Options {
+        const IconTemplate* icon = nullptr;
+        // Each top-level window an X window of its own when a window manager
+        // runs (XcbTopLevelHost); else, and when false, the boxed desktop.
+        bool hostWhenManaged = false;
+        std::optional<int> scale;  // hosting: the scale asked for, else the largest that fits
+        // DESKTOP_STARTUP_ID: ended ("remove") once the main window is mapped.
+        std::string startupId;
+    };
+    static std::unique_ptr<Backend> create(DesktopSize desktop, Options options);
     ~XcbBackend() override;
 
     XcbBackend(const XcbBackend&) = delete;
@@ -82,6 +94,22 @@ public:
     void setClipboardText(std::string_view cp850) override;
     ULONG nowMs() override;
 
+    DesktopSize offeredDesktop(DesktopSize boxed) const override;
+    bool hostsTopLevels() const override { return host_ != nullptr; }
+    void createTopLevel(const TopLevel& description) override;
+    void updateTopLevel(const TopLevel& description) override;
+    void configureTopLevel(HWND window, const RECTL& rect) override;
+    void showTopLevel(HWND window, bool shown) override;
+    void restackTopLevel(HWND window, HWND insertBehind) override;
+    void activateTopLevel(HWND window) override;
+    void destroyTopLevel(HWND window) override;
+    void presentTopLevel(HWND window, const Surface& pixels, std::span<const RECTL> dirty) override;
+    bool beginHostMove(HWND window, POINTL pointer) override;
+    void cancelHostMove(HWND window) override;
+    void grabPointer(HWND menu) override;
+
+    // For tests: the host of top-level windows (null: the boxed desktop).
+    const XcbTopLevelHost* topLevelHost() const { return host_.get(); }
     // For tests: the host window, and where the desktop lies in it.
     std::uint32_t window() const { return window_; }
     const Viewport& viewport() const { return viewport_; }
@@ -117,18 +145,25 @@ private:
         Text,
         Timestamp,
         Transfer,  // our own property that selections are converted into
+        NetStartupId,
         AtomCount,
     };
     struct OutgoingTransfer;  // a large clipboard text sent in INCR chunks
 
     XcbBackend(xcb_connection_t* connection, int screen, DesktopSize desktop);
     bool setUp();
+    // The window manager's host of top-level windows, when one runs.
+    bool setUpHost(const xcb_screen_t* screen);
+    // SIGINT and SIGTERM through a signalfd, read with the connection.
+    void setUpSignals();
     void setProperties();
     void loadKeyboard();
 
     // One event from the server; appends what the program gets of it.
     void handle(xcb_generic_event_t* event, std::vector<InputEvent>& out);
     void handleKey(const void* event, bool down, std::vector<InputEvent>& out);
+    // A button or motion event on a hosted top-level window (or held by a grab).
+    void handleHostedPointer(const xcb_generic_event_t* event, std::vector<InputEvent>& out);
     void handleResize(int width, int height);
     // The frame shown at `old`, read back from the pixmap; none when the
     // server does not give it.
@@ -223,6 +258,9 @@ private:
     std::vector<OutgoingTransfer> transfers_;
 
     AlsaBeeper beeper_;
+
+    Options options_;
+    std::unique_ptr<XcbTopLevelHost> host_;
 };
 
 }  // namespace platform
