@@ -1,13 +1,14 @@
 #include "platform/backend/AlsaBeeper.h"
 
 #include <alsa/asoundlib.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
 #include <vector>
+
+#include "platform/backend/SharedLibrary.h"
 
 namespace platform {
 
@@ -39,15 +40,12 @@ struct AlsaBeeper::Api {
     decltype(&snd_pcm_close) close = nullptr;
     decltype(&snd_lib_error_set_handler) setErrorHandler = nullptr;
 
-    bool load(void* library) {
-        auto get = [library](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(library, name));
-            return fn != nullptr;
-        };
-        return get(open, "snd_pcm_open") && get(setParams, "snd_pcm_set_params") &&
-               get(writei, "snd_pcm_writei") && get(recover, "snd_pcm_recover") &&
-               get(state, "snd_pcm_state") && get(start, "snd_pcm_start") && get(drain, "snd_pcm_drain") &&
-               get(close, "snd_pcm_close") && get(setErrorHandler, "snd_lib_error_set_handler");
+    bool load(const SharedLibrary& library) {
+        return library.find(open, "snd_pcm_open") && library.find(setParams, "snd_pcm_set_params") &&
+               library.find(writei, "snd_pcm_writei") && library.find(recover, "snd_pcm_recover") &&
+               library.find(state, "snd_pcm_state") && library.find(start, "snd_pcm_start") &&
+               library.find(drain, "snd_pcm_drain") && library.find(close, "snd_pcm_close") &&
+               library.find(setErrorHandler, "snd_lib_error_set_handler");
     }
 };
 
@@ -61,10 +59,10 @@ AlsaBeeper::~AlsaBeeper() {
 bool AlsaBeeper::open() {
     if (pcm_ != nullptr) return true;
     if (unavailable_) return false;
-    if (library_ == nullptr) {
-        library_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (api_ == nullptr) {
+        const SharedLibrary::Opened library = SharedLibrary::open({"libasound.so.2"});
         auto api = std::make_unique<Api>();
-        if (library_ == nullptr || !api->load(library_)) {
+        if (!library || !api->load(*library.library)) {
             unavailable_ = true;
             return false;
         }

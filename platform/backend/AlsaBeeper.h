@@ -32,7 +32,7 @@ public:
     // opens it again. Does nothing when it is not open.
     void close();
 
-    bool libraryLoaded() const { return library_ != nullptr; }
+    bool libraryLoaded() const { return api_ != nullptr; }
     bool deviceOpen() const { return pcm_ != nullptr; }
 
 private:
@@ -40,8 +40,7 @@ private:
     bool open();
     void write(ULONG hz, std::uint64_t frames);
 
-    void* library_ = nullptr;
-    std::unique_ptr<Api> api_;
+    std::unique_ptr<Api> api_;  // null until libasound is opened
     void* pcm_ = nullptr;
     bool unavailable_ = false;
     unsigned rate_ = 48000;

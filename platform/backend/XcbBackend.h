@@ -1,51 +1,42 @@
 // The real window on an X server, spoken to directly through XCB: the
-// desktop in one host window at a whole scale, the server's
-// keyboard through XKB (XcbKeyboard), the CLIPBOARD selection, beeps through
-// ALSA (AlsaBeeper). Keeps every rule of Backend.h; what follows is how.
+// desktop in one host window at a whole scale. Keeps every rule of
+// Backend.h by composing the parts that each keep one job:
 //
-//  * Picture. The window's background is a server-side pixmap of the
-//    window's size that holds the last frame presented, at the viewport's
-//    scale and place, black round it. Presenting puts the changed
-//    rectangles into the pixmap and clears those areas of the window, which
-//    the server then repaints from the pixmap; an uncovered window is
-//    repainted by the server itself, so there are no Expose events to answer
-//    and no second copy of the frame in the program. The window is mapped at
-//    the first present, with the frame already in place. What is put: each
-//    32 × 32 tile of a changed rectangle that is all one colour becomes a
-//    rectangle the server fills; runs of the other tiles go as pixels,
-//    through a 512 KB MIT-SHM segment where the server can share memory,
-//    else in plain requests of at most 256 KB. When the window is resized,
-//    the last frame is read back from the old pixmap (in strips of at most
-//    4 MB) and put at the new scale, which is never more than the screen
-//    can show.
+//  * XcbConnection: the connection, the screen and atoms, the event queue
+//    and the switch that hands each event to its handler here; sizes, a
+//    destroyed window, property changes and the loss of the clipboard only
+//    from the server's own events.
+//  * XcbHostWindow: the top-level window and what a window manager reads.
+//  * XcbPicture: the last frame, kept by the server (pixmap, MIT-SHM, tiles,
+//    read-back on a resize).
+//  * XcbClipboard: the CLIPBOARD selection, both ways.
+//  * SignalDescriptor: SIGINT and SIGTERM, read in the same poll as the
+//    connection.
+//  * XcbTopLevelHost: where a window manager runs and the program asks for
+//    it, each top-level window of the layer an X window of its own, the
+//    host window then only their group leader, never mapped.
+//  * XcbKeyboard (keys through XKB), InputNormaliser (the input policy every
+//    host shares), AlsaBeeper (beeps through ALSA).
+//
+// What this object itself does:
 //  * Start-up. One connection, every atom asked for in one batch, the
 //    usable area (_NET_WORKAREA) when a window manager publishes one; the
 //    keyboard map is read, and the XKB libraries opened, only after the first
 //    frame has been sent (key events wait in the queue meanwhile), the
-//    compose table only at the first dead key.
-//  * Waiting. waitEvents blocks in poll() on the connection (and on a
-//    signalfd for SIGINT and SIGTERM) with no time-out, after closing the
-//    sound device. Clipboard requests are answered while it waits.
+//    compose table only at the first dead key. The window is mapped at the
+//    first present, with the frame already in place.
+//  * Waiting. waitEvents blocks in poll() on the connection and the signal
+//    descriptor with no time-out, after closing the sound device. Clipboard
+//    requests are answered while it waits. A paste waits for its owner in
+//    the same way, and a signal ends that wait too.
 //  * Quit. WM_DELETE_WINDOW, the window destroyed from outside, the
 //    connection lost, SIGINT or SIGTERM: one Quit event. Nothing is written
 //    on stderr (XCB reports errors as events, which are dropped).
-//  * Clipboard. Owned by the program after setClipboardText; offered as
-//    UTF8_STRING, STRING (Latin-1) and TEXT, large texts in INCR chunks
-//    (each within the server's request limit). At most 4 INCR transfers are
-//    open at once, the oldest dropped for a fifth; one is also dropped when
-//    its requestor's window is destroyed or it has taken no chunk for 10 s.
-//    A request that names the program's own window as requestor is refused.
-//    Reading asks the owner for UTF8_STRING, then, only if that is refused,
-//    STRING, accepting INCR; each answer must come within 2 s and the whole
-//    paste within 5 s, else nothing is pasted (never a cut text, except at
-//    the 16 MB that are taken at most).
 #pragma once
 
 #include <xcb/xcb.h>
 
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,7 +45,12 @@
 #include "platform/backend/AlsaBeeper.h"
 #include "platform/backend/Backend.h"
 #include "platform/backend/InputNormaliser.h"
+#include "platform/backend/SignalDescriptor.h"
 #include "platform/backend/Viewport.h"
+#include "platform/backend/XcbClipboard.h"
+#include "platform/backend/XcbConnection.h"
+#include "platform/backend/XcbHostWindow.h"
+#include "platform/backend/XcbPicture.h"
 #include "platform/graphics/Icon.h"
 
 namespace platform {
@@ -62,7 +58,7 @@ namespace platform {
 class XcbKeyboard;
 class XcbTopLevelHost;
 
-class XcbBackend final : public Backend {
+class XcbBackend final : public Backend, private XcbConnection::Events {
 public:
     // Null when no X server can be reached (DISPLAY unset or wrong) or its
     // screen is not a 24- or 32-bit true-colour one. `desktop` sizes the
@@ -95,7 +91,7 @@ public:
     ULONG nowMs() override;
 
     DesktopSize offeredDesktop(DesktopSize boxed) const override;
-    bool hostsTopLevels() const override { return host_ != nullptr; }
+    bool hostsTopLevels() const override { return topLevels_ != nullptr; }
     void createTopLevel(const TopLevel& description) override;
     void updateTopLevel(const TopLevel& description) override;
     void configureTopLevel(HWND window, const RECTL& rect) override;
@@ -109,158 +105,56 @@ public:
     void grabPointer(HWND menu) override;
 
     // For tests: the host of top-level windows (null: the boxed desktop).
-    const XcbTopLevelHost* topLevelHost() const { return host_.get(); }
+    const XcbTopLevelHost* topLevelHost() const { return topLevels_.get(); }
     // For tests: the host window, and where the desktop lies in it.
-    std::uint32_t window() const { return window_; }
-    const Viewport& viewport() const { return viewport_; }
+    std::uint32_t window() const { return host_.id(); }
+    std::uint32_t pixmap() const { return picture_.pixmap(); }  // what the server holds of the picture
+    const Viewport& viewport() const { return picture_.viewport(); }
     bool keyboardLoaded() const { return keyboard_ != nullptr; }
     const AlsaBeeper& beeper() const { return beeper_; }
-    std::size_t openTransfers() const;  // INCR transfers to others not finished yet
-    std::size_t eventsSetAside() const { return setAside_.size(); }
-
-    // How a desktop colour (0x00RRGGBB) is stored in a pixel of a 32-bit
-    // true-colour visual with the given channel masks, in the server's byte
-    // order (`swap` when it is not the host's).
-    struct PixelFormat {
-        std::uint32_t redMask = 0xFF0000, greenMask = 0xFF00, blueMask = 0xFF;
-        bool swap = false;
-        std::uint32_t pack(std::uint32_t rgb) const;
-        bool identity() const {
-            return redMask == 0xFF0000 && greenMask == 0xFF00 && blueMask == 0xFF && !swap;
-        }
-    };
+    std::size_t openTransfers() const { return clipboard_.openTransfers(); }  // INCR transfers not finished
+    std::size_t eventsSetAside() const { return connection_->eventsSetAside(); }
 
 private:
-    enum Atom : int {
-        WmProtocols,
-        WmDeleteWindow,
-        NetWmName,
-        NetWmIcon,
-        NetWmPid,
-        NetWorkarea,
-        Utf8String,
-        Clipboard,
-        Targets,
-        Incr,
-        Text,
-        Timestamp,
-        Transfer,  // our own property that selections are converted into
-        NetStartupId,
-        AtomCount,
-    };
-    struct OutgoingTransfer;  // a large clipboard text sent in INCR chunks
-
-    XcbBackend(xcb_connection_t* connection, int screen, DesktopSize desktop);
-    bool setUp();
+    XcbBackend(std::unique_ptr<XcbConnection> connection, DesktopSize desktop, Options options);
     // The window manager's host of top-level windows, when one runs.
-    bool setUpHost(const xcb_screen_t* screen);
-    // SIGINT and SIGTERM through a signalfd, read with the connection.
-    void setUpSignals();
-    void setProperties();
+    void setUpTopLevels(DesktopSize desktop);
+    void setStartupId();
     void loadKeyboard();
+    void sendQuit();
 
-    // One event from the server; appends what the program gets of it.
-    void handle(xcb_generic_event_t* event, std::vector<InputEvent>& out);
-    void handleKey(const void* event, bool down, std::vector<InputEvent>& out);
-    // A button or motion event on a hosted top-level window (or held by a grab).
-    void handleHostedPointer(const xcb_generic_event_t* event, std::vector<InputEvent>& out);
-    void handleResize(int width, int height);
-    // The frame shown at `old`, read back from the pixmap; none when the
-    // server does not give it.
-    std::optional<Surface> readBackFrame(const Viewport& old);
-    void sendQuit(std::vector<InputEvent>& out);
-    // Reads what the signalfd holds; whether SIGINT or SIGTERM came.
-    bool takeSignals();
-    // The next event: those set aside while waiting for the clipboard first.
-    xcb_generic_event_t* nextEvent();
+    // The event switch's handlers: what the program gets of each event.
+    void key(const xcb_key_press_event_t& e, bool down) override;
+    void button(const xcb_button_press_event_t& e, bool down) override;
+    void motion(const xcb_motion_notify_event_t& e) override;
+    // A pointer event on a hosted window, or held by a grab: placed from
+    // the root, where the layer's desktop lies.
+    void hostedPointer(const xcb_button_press_event_t& e, std::optional<bool> down);
+    void configured(const xcb_configure_notify_event_t& e) override;
+    void clientMessage(const xcb_client_message_event_t& e) override;
+    void destroyed(xcb_window_t window) override;
+    void focusOut() override;
+    void selectionRequest(const xcb_selection_request_event_t& e) override;
+    void selectionClear(const xcb_selection_clear_event_t& e) override;
+    void propertyChanged(const xcb_property_notify_event_t& e) override;
+    void other(const xcb_generic_event_t& e) override;
 
-    // Puts desktop rectangles of the surface into the pixmap; `pack` gives
-    // the server's pixel value of a desktop colour.
-    void putRects(const Surface& desktop, std::span<const RECTL> rects);
-    template <typename Pack>
-    void putPixels(const Surface& desktop, const RECTL& clipped, Pack pack);
-    // The shared image of the viewport's size (MIT-SHM); false when the
-    // server cannot share memory with us.
-    bool createShm();
-    void destroyShm();
-    // Waits until the server has read what was put from the segment, which
-    // may then be written again from its start.
-    void syncShm();
-    void clearWindow(const Viewport::HostRect& area);
-    void fillPixmapBlack();
-
-    // Clipboard.
-    // Asks the server whether our window owns CLIPBOARD.
-    bool serverNamesUsOwner();
-    void answerSelectionRequest(const void* event);
-    void startTransfer(std::uint32_t requestor, std::uint32_t property, std::uint32_t type,
-                       std::shared_ptr<const std::string> data);
-    void continueTransfer(std::uint32_t window, std::uint32_t property);
-    void dropTransfersTo(std::uint32_t window);
-    void dropIdleTransfers();
-    // The largest payload one request (a ChangeProperty of text, a PutImage)
-    // may carry on this server.
-    std::size_t requestChunkBytes() const;
-    // Waits for an event that `wanted` accepts, setting others aside; null
-    // at `deadline` or 2 s from now, whichever is sooner, or when the
-    // connection fails.
-    template <typename Wanted>
-    xcb_generic_event_t* waitFor(Wanted wanted, std::chrono::steady_clock::time_point deadline);
-    enum class Read { Taken, Refused, Failed };
-    Read readSelection(std::uint32_t target, std::chrono::steady_clock::time_point deadline,
-                       std::string& bytes);
-
-    xcb_connection_t* connection_;
-    int screenNumber_;
-    DesktopSize desktopSize_;  // what the window is sized for
-    std::uint32_t root_ = 0;
-    std::uint32_t visual_ = 0;
-    std::uint8_t depth_ = 0;
-    PixelFormat format_;
-    std::uint32_t window_ = 0;
-    const IconTemplate* icon_ = nullptr;
-    std::uint32_t pixmap_ = 0;
-    std::uint32_t gc_ = 0;
-    int windowWidth_ = 0;
-    int windowHeight_ = 0;
-    int screenWidth_ = 0;  // the root window's size
-    int screenHeight_ = 0;
-    Viewport viewport_;
-    std::size_t maxRequestBytes_ = 0;
-    std::uint32_t atoms_[AtomCount] = {};
-    std::vector<std::uint32_t> scratch_;  // one request's pixels, without shared memory
-    std::uint32_t shmSegment_ = 0;
-    std::uint32_t* shmPixels_ = nullptr;
-    std::size_t shmBytes_ = 0;
-    // Bytes of the segment put since the last sync: the server may not have
-    // read them yet.
-    std::size_t shmUsed_ = 0;
-
-    const Surface* desktop_ = nullptr;
-    bool shown_ = false;
-    bool windowGone_ = false;
-    bool quitSent_ = false;
-    int signalFd_ = -1;
-    bool signalsBlockedHere_ = false;  // SIGINT and SIGTERM, unblocked again at the end
-    std::uint64_t startNs_ = 0;
-    std::uint32_t lastTime_ = 0;  // server time of the last user event, for the selection
-
+    // Destroyed in the reverse order: the connection last.
+    std::unique_ptr<XcbConnection> connection_;
+    XcbHostWindow host_;
+    XcbPicture picture_;
+    SignalDescriptor signals_;
+    XcbClipboard clipboard_;
     std::unique_ptr<XcbKeyboard> keyboard_;
     bool keyboardTried_ = false;
     InputNormaliser normaliser_;
-    std::deque<xcb_generic_event_t*> setAside_;
-
-    // UTF-8, while we own CLIPBOARD (null while we do not), and its Latin-1
-    // once asked for; shared with the transfers that send them.
-    std::shared_ptr<const std::string> ownedText_;
-    std::shared_ptr<const std::string> ownedLatin1_;
-    std::uint32_t ownedSince_ = 0;
-    std::vector<OutgoingTransfer> transfers_;
-
     AlsaBeeper beeper_;
-
+    std::vector<InputEvent>* out_ = nullptr;  // where the handlers append, while pollEvents runs
+    bool quitSent_ = false;
+    std::uint64_t startNs_ = 0;
     Options options_;
-    std::unique_ptr<XcbTopLevelHost> host_;
+    std::unique_ptr<XcbTopLevelHost> topLevels_;  // before the connection goes
+    bool topLevelShown_ = false;
 };
 
 }  // namespace platform

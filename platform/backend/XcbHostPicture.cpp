@@ -26,7 +26,7 @@ bool uniform(const Surface& s, LONG x0, LONG x1, LONG y0, LONG y1, Color& colour
 }  // namespace
 
 XcbHostPicture::XcbHostPicture(xcb_connection_t* connection, xcb_window_t root, std::uint8_t depth,
-                               XcbBackend::PixelFormat format, std::size_t chunkBytes)
+                               XcbConnection::PixelFormat format, std::size_t chunkBytes)
     : connection_(connection), root_(root), depth_(depth), format_(format), chunkBytes_(chunkBytes) {}
 
 XcbHostPicture::~XcbHostPicture() {

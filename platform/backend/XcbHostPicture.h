@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/backend/XcbBackend.h"
+#include "platform/backend/XcbConnection.h"
 #include "platform/graphics/Surface.h"
 
 namespace platform {
@@ -22,7 +22,7 @@ class XcbHostPicture {
 public:
     // `chunkBytes`: what one request may carry on this server.
     XcbHostPicture(xcb_connection_t* connection, xcb_window_t root, std::uint8_t depth,
-                   XcbBackend::PixelFormat format, std::size_t chunkBytes);
+                   XcbConnection::PixelFormat format, std::size_t chunkBytes);
     ~XcbHostPicture();
     XcbHostPicture(const XcbHostPicture&) = delete;
     XcbHostPicture& operator=(const XcbHostPicture&) = delete;
@@ -46,7 +46,7 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t root_;
     std::uint8_t depth_;
-    XcbBackend::PixelFormat format_;
+    XcbConnection::PixelFormat format_;
     std::size_t chunkBytes_;
     xcb_pixmap_t pixmap_ = 0;
     xcb_gcontext_t gc_ = 0;

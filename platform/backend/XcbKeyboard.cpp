@@ -10,8 +10,6 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <dlfcn.h>
-
 #include <array>
 #include <cassert>
 #include <clocale>
@@ -19,7 +17,8 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <type_traits>
+
+#include "platform/backend/SharedLibrary.h"
 
 namespace platform {
 
@@ -73,18 +72,12 @@ struct XkbLibrary {
     // stay loaded: they are the process's, like any linked one.
     static const XkbLibrary* get() {
         static const std::optional<XkbLibrary> loaded = []() -> std::optional<XkbLibrary> {
-            void* const handles[] = {dlopen("libxkbcommon.so.0", RTLD_NOW | RTLD_LOCAL),
-                                     dlopen("libxkbcommon-x11.so.0", RTLD_NOW | RTLD_LOCAL),
-                                     dlopen("libxcb-xkb.so.1", RTLD_NOW | RTLD_LOCAL)};
+            const SharedLibrary::Opened opened =
+                SharedLibrary::open({"libxkbcommon.so.0", "libxkbcommon-x11.so.0", "libxcb-xkb.so.1"});
+            if (!opened) return std::nullopt;
             XkbLibrary library;
             bool complete = true;
-            auto find = [&](auto& fn, const char* name) {
-                for (void* handle : handles)
-                    if (handle != nullptr && fn == nullptr)
-                        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-                complete = complete && fn != nullptr;
-            };
-#define CALCUL_XKB_FIND(name) find(library.name, #name);
+#define CALCUL_XKB_FIND(name) complete = opened->find(library.name, #name) && complete;
             CALCUL_XKB_FUNCTIONS(CALCUL_XKB_FIND)
 #undef CALCUL_XKB_FIND
             if (!complete) return std::nullopt;

@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
-#include "platform/backend/XcbBackend.h"
+#include "platform/backend/XcbConnection.h"
 #include "platform/backend/XcbHostGeometry.h"
 
 namespace platform {
@@ -55,7 +55,7 @@ public:
         std::uint8_t depth = 0;
         int width = 0;  // the root's size
         int height = 0;
-        XcbBackend::PixelFormat format;
+        XcbConnection::PixelFormat format;
         std::size_t chunkBytes = 0;  // what one request may carry
         xcb_window_t leader = 0;     // the group leader, unmapped, ours
     };

@@ -1,13 +1,16 @@
 // The XCB backend against a real X server: a private Xvfb per test, looked
 // at and driven through a second connection of the test's own (keys through
-// XTEST, window-manager acts through plain requests), the keyboard layout
-// set with setxkbmap and the clipboard's other side played by xclip.
-// Skipped when Xvfb is not installed.
+// XTEST, window-manager acts through plain requests, events forged through
+// SendEvent), the keyboard layout set with setxkbmap and the clipboard's
+// other side played by xclip or by owners of the test's own that behave as
+// badly as a case needs. A server without BIG-REQUESTS or MIT-SHM is
+// Xvfb behind XcbExtensionHidingProxy. Skipped when Xvfb is not installed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -27,6 +30,7 @@
 
 #include "platform/backend/XcbBackend.h"
 #include "platform/graphics/Palette.h"
+#include "tests/platform/XcbExtensionHidingProxy.h"
 
 using platform::InputEvent;
 using platform::Surface;
@@ -43,7 +47,7 @@ bool haveTool(const char* name) {
 // A private X server that picks its own display number (-displayfd).
 class Xvfb {
 public:
-    Xvfb() {
+    explicit Xvfb(const char* screen = "1600x1200x24") {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
@@ -53,8 +57,8 @@ public:
             dup2(devNull, STDOUT_FILENO);
             dup2(devNull, STDERR_FILENO);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -77,6 +81,20 @@ private:
     pid_t pid_ = -1;
     std::string display_;
 };
+
+// One pixel of a window as the server shows it (0x00RRGGBB).
+std::uint32_t pixelOf(xcb_connection_t* c, xcb_window_t window, int x, int y) {
+    auto* reply =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
+                                          static_cast<std::int16_t>(y), 1, 1, ~0u),
+                            nullptr);
+    if (reply == nullptr) return 0xDEADBEEF;
+    std::uint32_t v;
+    std::memcpy(&v, xcb_get_image_data(reply), 4);
+    std::free(reply);
+    return v & 0xFFFFFF;
+}
 
 std::vector<std::string> describe(const std::vector<InputEvent>& events) {
     std::vector<std::string> out;
@@ -103,6 +121,10 @@ std::vector<std::string> describe(const std::vector<InputEvent>& events) {
     }
     return out;
 }
+
+struct ClipboardAtoms {
+    xcb_atom_t clipboard, utf8, incr;
+};
 
 class XcbBackendTest : public testing::Test {
 protected:
@@ -152,19 +174,7 @@ protected:
         pumpFor(50ms);
     }
 
-    // One pixel of the backend's window as the server shows it (0x00RRGGBB).
-    std::uint32_t windowPixel(int x, int y) {
-        auto* reply = xcb_get_image_reply(
-            test_,
-            xcb_get_image(test_, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_->window(), static_cast<std::int16_t>(x),
-                          static_cast<std::int16_t>(y), 1, 1, ~0u),
-            nullptr);
-        if (reply == nullptr) return 0xDEADBEEF;
-        std::uint32_t v;
-        std::memcpy(&v, xcb_get_image_data(reply), 4);
-        std::free(reply);
-        return v & 0xFFFFFF;
-    }
+    std::uint32_t windowPixel(int x, int y) { return pixelOf(test_, xcb_->window(), x, y); }
 
     xcb_atom_t atom(const char* name) {
         auto* reply = xcb_intern_atom_reply(
@@ -184,6 +194,8 @@ protected:
         std::free(reply);
         return value;
     }
+
+    ClipboardAtoms atoms() { return {atom("CLIPBOARD"), atom("UTF8_STRING"), atom("INCR")}; }
 
     void fakeKey(std::uint8_t keycode, bool down) {
         xcb_test_fake_input(test_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
@@ -322,8 +334,6 @@ TEST_F(XcbBackendTest, ALostConnectionQuitsThenEndsInput) {
 
 TEST_F(XcbBackendTest, AWindowLargerThanTheScreenShowsThePictureNoLargerThanTheScreen) {
     showFirstFrame();
-    // Placed so that the middle of the window, where the picture is, is on
-    // the screen (only that part of a window can be read).
     auto resize = [&](std::int32_t x, std::int32_t y, std::uint32_t w, std::uint32_t h) {
         const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), w, h};
         xcb_configure_window(
@@ -332,20 +342,106 @@ TEST_F(XcbBackendTest, AWindowLargerThanTheScreenShowsThePictureNoLargerThanTheS
             values);
         return describe(pumpFor(200ms));
     };
-    // 4000 × 3000 would fit the desktop six times; the 1600 × 1200 screen
+    // The server holds a pixmap of the picture's size, however large the
+    // window: the rest of it is painted black with no memory behind it.
+    auto pixmapSize = [&] {
+        auto* g = xcb_get_geometry_reply(test_, xcb_get_geometry(test_, xcb_->pixmap()), nullptr);
+        const std::pair<int, int> size =
+            g != nullptr ? std::pair<int, int>{g->width, g->height} : std::pair{0, 0};
+        std::free(g);
+        return size;
+    };
+    // Both would fit the desktop more than twice; the 1600 × 1200 screen
     // shows it twice, centred.
-    EXPECT_TRUE(resize(-1360, -1020, 4000, 3000).empty());
-    EXPECT_EQ(xcb_->viewport().scale(), 2);
-    EXPECT_EQ(xcb_->viewport().originX(), (4000 - 1280) / 2);
-    EXPECT_EQ(xcb_->viewport().originY(), (3000 - 960) / 2);
-    EXPECT_EQ(windowPixel(1360 + 2 * 639, 1020 + 2 * 479), desktop_.pixel(639, 0));
-    // And back, from what was read back of that picture.
+    for (const std::uint32_t side : {4000u, 32767u}) {
+        SCOPED_TRACE(side);
+        const int originX = static_cast<int>(side - 1280) / 2,
+                  originY = static_cast<int>(side - 1000 - 960) / 2;
+        // Placed so that the picture is on the screen at (160, 120): only
+        // what is on the screen of a window can be read.
+        EXPECT_TRUE(resize(160 - originX, 120 - originY, side, side - 1000).empty());
+        EXPECT_EQ(xcb_->viewport(), platform::Viewport(640, 480, 2, originX, originY));
+        EXPECT_EQ(pixmapSize(), (std::pair{1280, 960}));
+        EXPECT_EQ(windowPixel(originX + 2 * 639, originY + 2 * 479), desktop_.pixel(639, 0));
+        EXPECT_EQ(windowPixel(originX + 2 * 300, originY + 2 * (479 - 200)), desktop_.pixel(300, 200));
+        EXPECT_EQ(windowPixel(originX - 1, originY), 0u) << "black round the picture";
+        EXPECT_EQ(windowPixel(originX + 1280, originY + 959), 0u) << "black round the picture";
+    }
     EXPECT_TRUE(resize(0, 0, 1280, 960).empty());
     EXPECT_EQ(xcb_->viewport().originX(), 0);
     EXPECT_EQ(windowPixel(2 * 300, 2 * (479 - 200)), desktop_.pixel(300, 200));
     EXPECT_EQ(windowPixel(1279, 959), desktop_.pixel(639, 0));
-    // 32767 × 32767 itself is not tried: the window's own background pixmap
-    // would cost the server 4 GB.
+}
+
+TEST_F(XcbBackendTest, EventsForgedByOtherClientsChangeNothing) {
+    showFirstFrame();
+    backend_->setClipboardText(std::string(1'000'000, '7'));  // large: sent in INCR chunks
+    // A requestor of the test's own, with a transfer open into P.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(test_)).data;
+    const xcb_window_t requestor = xcb_generate_id(test_);
+    xcb_create_window(test_, 0, requestor, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, 0, 0,
+                      nullptr);
+    xcb_convert_selection(test_, requestor, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("P"),
+                          XCB_CURRENT_TIME);
+    pumpFor(100ms);
+    ASSERT_EQ(xcb_->openTransfers(), 1u);
+    auto typeOfP = [&] {
+        auto* reply = xcb_get_property_reply(
+            test_, xcb_get_property(test_, 0, requestor, atom("P"), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+            nullptr);
+        const xcb_atom_t type = reply != nullptr ? reply->type : 0;
+        std::free(reply);
+        return type;
+    };
+    ASSERT_EQ(typeOfP(), atom("INCR"));
+
+    const xcb_window_t w = xcb_->window();
+    auto forge = [&](const auto& event) {
+        xcb_send_event(test_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    };
+    xcb_configure_notify_event_t resized{};
+    resized.response_type = XCB_CONFIGURE_NOTIFY;
+    resized.event = resized.window = w;
+    resized.width = 1000;
+    resized.height = 700;
+    // What a window manager sends after a move, as it must: the new place,
+    // the same size.
+    xcb_configure_notify_event_t moved = resized;
+    moved.x = 200;
+    moved.y = 100;
+    moved.width = 1280;
+    moved.height = 960;
+    forge(moved);
+    forge(resized);
+    xcb_destroy_notify_event_t destroyed{};
+    destroyed.response_type = XCB_DESTROY_NOTIFY;
+    destroyed.event = destroyed.window = w;
+    forge(destroyed);
+    xcb_selection_clear_event_t cleared{};
+    cleared.response_type = XCB_SELECTION_CLEAR;
+    cleared.owner = w;
+    cleared.selection = atom("CLIPBOARD");
+    forge(cleared);
+    // "P was deleted": the next chunk would overwrite what the requestor has
+    // not read.
+    xcb_property_notify_event_t deleted{};
+    deleted.response_type = XCB_PROPERTY_NOTIFY;
+    deleted.window = requestor;
+    deleted.atom = atom("P");
+    deleted.state = XCB_PROPERTY_DELETE;
+    forge(deleted);
+
+    EXPECT_EQ(describe(pumpFor(150ms)), std::vector<std::string>{}) << "no quit";
+    EXPECT_EQ(xcb_->viewport(), platform::Viewport(640, 480, 2)) << "no resize";
+    EXPECT_EQ(windowPixel(2 * 300, 2 * (479 - 200)), desktop_.pixel(300, 200));
+    EXPECT_EQ(backend_->clipboardText().size(), 1'000'000u) << "still ours";
+    EXPECT_EQ(typeOfP(), atom("INCR")) << "no chunk before the requestor took the last";
+    // The window is still known to be there: a frame reaches it.
+    desktop_.fill(RECTL{0, 0, 640, 480}, 0x0000FF);
+    const RECTL whole{0, 0, 640, 480};
+    backend_->present(desktop_, std::span<const RECTL>(&whole, 1));
+    pumpFor(20ms);
+    EXPECT_EQ(windowPixel(10, 10), 0x0000FFu);
 }
 
 TEST_F(XcbBackendTest, AWorkAreaOutsideTheScreenIsIgnored) {
@@ -412,6 +508,90 @@ TEST_F(XcbBackendTest, KeysFollowTheLayoutTheServerIsSetTo) {
     setLayout("fr");
     EXPECT_EQ(type({{kBracketLeft, true}, {kBracketLeft, false}, {kE, true}, {kE, false}}),
               (V{"down vk=0 ch=101 kc=0", "char 136 kc=0", "up vk=0 ch=101 kc=0"}));
+}
+
+TEST(XcbBackendRequestLimit, EveryPutFitsAServerWithoutBigRequestsOrSharedMemory) {
+    // As on a remote display: 256 KB a request at most, and no shared
+    // memory. Each desktop pixel has a colour of its own, so that nothing is
+    // filled instead.
+    if (!haveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb server("2200x1700x24");
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    // Connected first and kept to the end: the server resets whenever its
+    // last client leaves, and turns away whoever comes meanwhile.
+    xcb_connection_t* test = xcb_connect(server.display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(test), 0);
+    XcbExtensionHidingProxy proxy(server.display(), {"BIG-REQUESTS", "MIT-SHM"});
+    ASSERT_FALSE(proxy.display().empty());
+    {
+        xcb_connection_t* probe = xcb_connect(proxy.display().c_str(), nullptr);
+        ASSERT_EQ(xcb_connection_has_error(probe), 0);
+        EXPECT_EQ(xcb_get_maximum_request_length(probe), 65535u);
+        EXPECT_FALSE(xcb_get_extension_data(probe, &xcb_shm_id)->present);
+        xcb_disconnect(probe);
+    }
+    setenv("DISPLAY", proxy.display().c_str(), 1);
+    struct Case {
+        int width, height, scale;
+    };
+    const Case cases[] = {
+        {64, 48, 34},  // a scaled desktop row is 64·34 px × 34 rows × 4 B = 295,936 B
+        {2, 1, 1092},  // a single scaled pixel is 4.7 MB
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        auto backend = XcbBackend::create({c.width, c.height});
+        ASSERT_NE(backend, nullptr);
+        auto* xcb = static_cast<XcbBackend*>(backend.get());
+        ASSERT_EQ(xcb->viewport().scale(), c.scale);
+        Surface desktop(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                desktop.setPixel(x, y, static_cast<platform::Color>(x << 8 | y | 0x800000));
+        // Desktop pixel (x, y) as shown, at the last host pixel of its block.
+        auto shown = [&](int x, int y) {
+            const platform::Viewport& v = xcb->viewport();
+            const int k = v.scale();
+            return pixelOf(test, xcb->window(), v.originX() + x * k + k - 1,
+                           v.originY() + (c.height - 1 - y) * k + k - 1);
+        };
+        auto showsCorners = [&] {
+            return shown(0, c.height - 1) == desktop.pixel(0, c.height - 1) &&
+                   shown(c.width - 1, 0) == desktop.pixel(c.width - 1, 0) &&
+                   shown(c.width / 2, c.height / 2) == desktop.pixel(c.width / 2, c.height / 2);
+        };
+        // The backend's requests go through the proxy, at its own pace: the
+        // events it has had by the time `done`, or 5 s.
+        auto pumpUntil = [&](const std::function<bool()>& done) {
+            std::vector<InputEvent> out;
+            const auto end = std::chrono::steady_clock::now() + 5s;
+            do {
+                backend->pollEvents(out);
+                std::this_thread::sleep_for(10ms);
+            } while (!done() && std::chrono::steady_clock::now() < end);
+            return describe(out);
+        };
+        const RECTL whole{0, 0, c.width, c.height};
+        backend->present(desktop, std::span<const RECTL>(&whole, 1));
+        EXPECT_EQ(pumpUntil(showsCorners), std::vector<std::string>{}) << "still connected";
+        EXPECT_TRUE(showsCorners());
+
+        // 10 px wider, then half the size: the picture moved, then read back
+        // and put again at half the scale.
+        for (const int k : {c.scale, c.scale / 2}) {
+            const std::uint32_t size[] = {static_cast<std::uint32_t>(c.width * k + 10),
+                                          static_cast<std::uint32_t>(c.height * k)};
+            xcb_configure_window(test, xcb->window(), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                 size);
+            xcb_flush(test);
+            auto placed = [&] { return xcb->viewport() == platform::Viewport(c.width, c.height, k, 5, 0); };
+            EXPECT_EQ(pumpUntil([&] { return placed() && showsCorners(); }), std::vector<std::string>{})
+                << "still connected";
+            EXPECT_TRUE(placed()) << k;
+            EXPECT_TRUE(showsCorners()) << k;
+        }
+    }
+    xcb_disconnect(test);
 }
 
 // Runs a shell command while the backend keeps answering the server, and
@@ -628,6 +808,77 @@ TEST_F(XcbClipboardTest, AnOwnerThatTricklesItsTextPastesNothingAtTheDeadline) {
     EXPECT_EQ(xcb_->eventsSetAside(), 0u) << "the chunks' own events are not kept";
 }
 
+// Plays an INCR owner that sends `chunks` one by one as the requestor
+// deletes the property, each `delay` after the delete; after the last,
+// `end` decides what the owner does.
+class IncrOwner {
+public:
+    enum class End { EmptyChunk, ChunkThenDelete };
+    IncrOwner(ClipboardAtoms atoms, const std::string& display, std::vector<std::string> chunks, End end,
+              std::chrono::milliseconds delay = 0ms)
+        : atoms_(atoms),
+          chunks_(std::move(chunks)),
+          end_(end),
+          delay_(delay),
+          owner_(display, atoms.clipboard,
+                 [this](xcb_connection_t* c, const xcb_generic_event_t* e) { on(c, e); }) {}
+
+private:
+    void on(xcb_connection_t* c, const xcb_generic_event_t* e) {
+        if (const auto* r = asSelectionRequest(e)) {
+            requestor_ = r->requestor;
+            into_ = r->property;
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c, requestor_, XCB_CW_EVENT_MASK, &mask);
+            const std::uint32_t size = 3;
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, into_, atoms_.incr, 32, 1, &size);
+            FakeOwner::notify(c, *r, r->selection, r->target, into_);
+            return;
+        }
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+        if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY || p->window != requestor_ || p->atom != into_ ||
+            p->state != XCB_PROPERTY_DELETE || next_ > chunks_.size())
+            return;
+        std::this_thread::sleep_for(delay_);
+        if (next_ < chunks_.size()) {
+            put(c, chunks_[next_]);
+        } else if (end_ == End::EmptyChunk) {
+            put(c, "");
+        } else {
+            // A chunk announced, then taken away before it can be read: the
+            // owner gave up in the middle.
+            put(c, "3");
+            xcb_delete_property(c, requestor_, into_);
+        }
+        ++next_;
+        xcb_flush(c);
+    }
+    void put(xcb_connection_t* c, const std::string& chunk) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, into_, atoms_.utf8, 8,
+                            static_cast<std::uint32_t>(chunk.size()), chunk.data());
+    }
+
+    ClipboardAtoms atoms_;
+    std::vector<std::string> chunks_;
+    End end_;
+    std::chrono::milliseconds delay_;
+    xcb_window_t requestor_ = 0;
+    xcb_atom_t into_ = 0;
+    std::size_t next_ = 0;
+    FakeOwner owner_;  // last: its thread calls on() until it is destroyed
+};
+
+TEST_F(XcbClipboardTest, AnIncrTransferPastesOnlyWhenItEndsWithTheEmptyChunk) {
+    {
+        IncrOwner owner(atoms(), server_.display(), {"1", "2"}, IncrOwner::End::EmptyChunk);
+        EXPECT_EQ(backend_->clipboardText(), "12");
+    }
+    {
+        IncrOwner owner(atoms(), server_.display(), {"1", "2"}, IncrOwner::End::ChunkThenDelete);
+        EXPECT_EQ(backend_->clipboardText(), "") << "a transfer cut short pastes nothing";
+    }
+}
+
 TEST_F(XcbClipboardTest, OnlyTheAnswerToItsOwnRequestIsTaken) {
     // Each owner first sends a stray answer (as one to an earlier request
     // would be), then the real one.
@@ -656,6 +907,74 @@ TEST_F(XcbClipboardTest, OnlyTheAnswerToItsOwnRequestIsTaken) {
             FakeOwner::notify(c, *r, r->selection, r->target, r->property);
         });
         EXPECT_EQ(backend_->clipboardText(), "right");
+    }
+}
+
+TEST_F(XcbClipboardTest, ALateAnswerToAnEarlierPasteIsNotTaken) {
+    // The first paste is given up unanswered; during the second the owner
+    // answers the first request (same selection, target and property: only
+    // its time tells it apart), then the second.
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    std::vector<xcb_selection_request_event_t> requests;
+    FakeOwner owner(
+        server_.display(), atom("CLIPBOARD"), [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
+            const auto* r = asSelectionRequest(e);
+            if (r == nullptr) return;
+            requests.push_back(*r);
+            if (requests.size() < 2) return;
+            const xcb_selection_request_event_t& first = requests.front();
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, first.requestor, first.property, utf8, 8, 4,
+                                "late");
+            FakeOwner::notify(c, first, first.selection, first.target, first.property);
+            std::this_thread::sleep_for(200ms);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, utf8, 8, 5, "right");
+            FakeOwner::notify(c, *r, r->selection, r->target, r->property);
+        });
+    EXPECT_EQ(backend_->clipboardText(), "");
+    EXPECT_EQ(backend_->clipboardText(), "right");
+}
+
+TEST_F(XcbClipboardTest, ASignalDuringAPasteEndsItAtOnceAndQuits) {
+    // The signal comes 300 ms into the paste, sent to this thread, where the
+    // backend keeps it blocked for its signalfd. The bound is generous: a
+    // paste that waited for its owner would take 1.7 s or 4.7 s more.
+    struct Case {
+        const char* what;
+        int signal;
+        bool trickles;  // else the owner never answers at all
+    };
+    const Case cases[] = {{"SIGTERM, silent owner", SIGTERM, false},
+                          {"SIGINT, trickling owner", SIGINT, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<FakeOwner> silent;
+        std::unique_ptr<IncrOwner> trickling;
+        if (c.trickles) {
+            trickling =
+                std::make_unique<IncrOwner>(atoms(), server_.display(), std::vector<std::string>(60, "y"),
+                                            IncrOwner::End::EmptyChunk, 100ms);
+        } else {
+            silent = std::make_unique<FakeOwner>(server_.display(), atom("CLIPBOARD"),
+                                                 [](xcb_connection_t*, const xcb_generic_event_t*) {});
+        }
+        const pthread_t self = pthread_self();
+        std::atomic<std::chrono::steady_clock::time_point> sentAt{};
+        std::thread signaller([&] {
+            std::this_thread::sleep_for(300ms);
+            sentAt = std::chrono::steady_clock::now();
+            pthread_kill(self, c.signal);
+        });
+        const std::string pasted = backend_->clipboardText();
+        const auto returnedAt = std::chrono::steady_clock::now();
+        signaller.join();
+        EXPECT_EQ(pasted, "");
+        EXPECT_LT(returnedAt - sentAt.load(), 1s);
+        EXPECT_EQ(describe(pumpFor(50ms)), std::vector<std::string>{"quit"});
+        // A fresh program for the next case: this one has quit.
+        backend_.reset();
+        backend_ = XcbBackend::create({640, 480});
+        ASSERT_NE(backend_, nullptr);
+        xcb_ = static_cast<XcbBackend*>(backend_.get());
     }
 }
 
