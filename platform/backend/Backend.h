@@ -212,7 +212,6 @@ struct TopLevel {
     bool modal = false;     // OwnedFrame: its owner is disabled while it is there
     bool disabled = false;  // Frame: disabled (by its modal dialog); a close request does nothing
     RECTL rect{};           // layer coordinates, lower left, y up
-    bool operator==(const TopLevel&) const = default;
 };
 
 class Backend {

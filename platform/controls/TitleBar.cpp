@@ -8,6 +8,7 @@
 #include "platform/graphics/Palette.h"
 #include "platform/graphics/PresentationSpace.h"
 #include "platform/text/Font.h"
+#include "platform/wm/Hosting.h"
 
 namespace platform {
 
@@ -97,6 +98,11 @@ MRESULT TitleBar::onButtonDown(MPARAM mp1) {
     if (keyboardMove_) endKeyboardMove(true);
     POINTL p = controls::pointFrom(mp1);
     WinMapWindowPoints(hwnd(), HWND_DESKTOP, &p, 1);
+    // A frame that is a host window of its own is moved by the host's
+    // window manager, as its own title bars are; where it cannot, the drag
+    // below moves it.
+    handedOver_ = hosting::handOverMove(f, p);
+    if (handedOver_) return MRFROMLONG(TRUE);
     dragging_ = true;
     dragStart_ = p;
     dragFrameOrigin_ = frameOrigin();
@@ -115,6 +121,12 @@ MRESULT TitleBar::onMouseMove(MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT TitleBar::onButtonUp() {
+    if (handedOver_) {
+        // Up before the host began to move it: nothing is to move.
+        handedOver_ = false;
+        hosting::cancelMove(frame());
+        return MRFROMLONG(TRUE);
+    }
     if (!dragging_) return nullptr;
     dragging_ = false;
     if (WinQueryCapture(HWND_DESKTOP) == hwnd()) WinSetCapture(HWND_DESKTOP, NULLHANDLE);

@@ -44,6 +44,7 @@ private:
     void endKeyboardMove(bool keep);
 
     bool dragging_ = false;
+    bool handedOver_ = false;   // a host moves the frame for this drag
     POINTL dragStart_{};        // pointer, desktop coordinates
     POINTL dragFrameOrigin_{};  // frame, in its parent
     bool keyboardMove_ = false;

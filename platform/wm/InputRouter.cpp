@@ -47,6 +47,10 @@ std::optional<QMSG> InputRouter::translateMouse(const InputEvent& e) const {
         msg = e.kind == InputEvent::Kind::ButtonDown ? WM_BUTTON1DOWN : WM_BUTTON1UP;
     }
     HWND target = activation_.capture();
+    // A host that shows each top-level window apart may say which one the
+    // pointer is in, whatever the layer's own stacking.
+    if ((!target || !tree_.find(target)) && tree_.topLevelsApart() && e.window)
+        target = tree_.windowAtIn(e.window, {e.x, e.y});
     if (!target || !tree_.find(target)) target = tree_.windowAt({e.x, e.y});
     if (!target) return std::nullopt;
     // A disabled window takes no clicks, but still hears where the pointer

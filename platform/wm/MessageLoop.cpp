@@ -96,6 +96,11 @@ MessageLoop::InputTake MessageLoop::takeInput(QMSG& out, const MessageFilter& fi
             post(NULLHANDLE, WM_QUIT, nullptr, nullptr);
             return InputTake::Consumed;
         }
+        if (hostEvents_ && hostEvents_(e)) {
+            input_.pop_front();
+            consumed = true;
+            continue;
+        }
         std::optional<QMSG> m = router.translate(e);
         if (!m) {
             input_.pop_front();

@@ -55,6 +55,10 @@ public:
     // Sees every message before the procedure does (tests log with it).
     using MessageSpy = std::function<void(HWND, ULONG, MPARAM, MPARAM)>;
     void setSpy(MessageSpy spy) { spy_ = std::move(spy); }
+    // Sees every input event before it is routed; true when it took the
+    // event (a host's event about its windows), which then goes no further.
+    using HostEvents = std::function<bool(const InputEvent&)>;
+    void setHostEvents(HostEvents hook) { hostEvents_ = std::move(hook); }
 
     void clearQueue() { queue_.clear(); }
     // A destroyed window: its posted messages are dropped, and its object is
@@ -82,6 +86,7 @@ private:
     std::vector<InputEvent> scratchEvents_;
     std::vector<std::unique_ptr<Window>> destroyed_;
     MessageSpy spy_;
+    HostEvents hostEvents_;
     POINTL pointer_{0, 0};
     int depth_ = 0;
 };

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 
 #include "platform/Platform.h"
 #include "platform/graphics/PresentationSpace.h"
@@ -54,7 +56,26 @@ public:
     void present();
     const Region& dirty() const { return dirty_; }
 
+    // Each top-level window drawn into a surface of its own and presented
+    // to the backend on its own (Backend rule H2); the desktop is never
+    // shown. Set once, before anything is drawn.
+    void setTopLevelsApart(bool apart) { apart_ = apart; }
+    // A top-level window's own surface, null when it has none yet (or the
+    // top-level windows share the desktop's).
+    const Surface* topLevelSurface(HWND topLevel) const;
+
 private:
+    // What a top-level window drawn apart keeps: its pixels, what changed
+    // in them since its last present (window coordinates), whether the
+    // host has been given all of it once.
+    struct Apart {
+        std::unique_ptr<Surface> pixels;
+        Region dirty;
+        bool presented = false;
+    };
+    Apart* apartFor(HWND topLevel);
+    void presentApart();
+
     void invalidateTree(Window& w, const Rect& r, bool includeChildren);
     void validateTree(Window& w, const Rect& r, bool includeChildren);
     HPS makePresentationSpace(HWND hwnd, const Region& clip);
@@ -65,6 +86,8 @@ private:
     HandleTable<PresentationSpace> spaces_;
     Region dirty_;
     std::uint64_t serial_ = 0;  // invalidation order, for fair painting
+    bool apart_ = false;
+    std::map<HWND, Apart> aparts_;
 };
 
 }  // namespace platform

@@ -29,6 +29,10 @@ DesktopSize chooseDesktop(const Backend* backend) {
                         offered.height <= Session::kMaxCoordinate;
     return usable ? offered : Session::kBoxedDesktop;
 }
+
+bool hosts(const Backend* backend) {
+    return backend && backend->hostsTopLevels();
+}
 }  // namespace
 
 Session* Session::current() {
@@ -44,17 +48,32 @@ Session::Session(std::unique_ptr<Backend> backend, const BuiltinClass& desktop,
                  std::span<const BuiltinClass> classes)
     : backend_(std::move(backend)),
       desktop_(chooseDesktop(backend_.get())),
-      surface_(desktop_.width, desktop_.height, kDesktopBackground),
+      // Hosted, each top-level window has a surface of its own and the
+      // desktop is never shown: its surface is a token one.
+      surface_(hosts(backend_.get()) ? 1 : desktop_.width, hosts(backend_.get()) ? 1 : desktop_.height,
+               kDesktopBackground),
       tree_(desktop_.width, desktop_.height),
       painting_(tree_, surface_, *backend_),
       loop_(*backend_, tree_, painting_, activation_),
-      activation_(tree_, loop_, [this](HWND top) { setWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER); }) {
+      activation_(tree_, loop_,
+                  [this](HWND top) {
+                      // A host of top-level windows stacks them itself, and
+                      // is asked to activate the window instead.
+                      if (hostLink_.hosting())
+                          hostLink_.activated(top);
+                      else
+                          setWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+                  }),
+      hostLink_(*this, hosts(backend_.get())) {
     assert(backend_ && "a session needs a backend");
     assert(!g_current && "only one session at a time");
     g_current = this;
     g_lastHab = g_lastHab == 0xFFFF ? 1 : g_lastHab + 1;
     hab_ = g_lastHab;
 
+    tree_.setTopLevelsApart(hostLink_.hosting());
+    painting_.setTopLevelsApart(hostLink_.hosting());
+    loop_.setHostEvents([this](const InputEvent& e) { return hostLink_.hostEvent(e); });
     Window& desk = tree_.desktop();
     desk.className = desktop.name;
     desk.procedure = desktop.procedure;
@@ -140,6 +159,7 @@ HWND Session::createWindow(const CreateParams& p) {
         destroyWindow(h);
         return NULLHANDLE;
     }
+    if (p.parent == HWND_DESKTOP || p.parent == NULLHANDLE) hostLink_.created(h);
     if (tree_.isVisible(h)) {
         painting_.invalidate(h, nullptr, true);
         activation_.shown(h);
@@ -159,6 +179,7 @@ bool Session::destroyWindow(HWND hwnd) {
 
     // Off the screen at once, so that nothing paints into it while it goes.
     w->style &= ~WS_VISIBLE;
+    if (parent == HWND_DESKTOP) hostLink_.destroying(hwnd);
     if (!before.empty()) painting_.expose(parent, before);
     destroyTree(hwnd);
     activation_.passOn(held, owner);
@@ -198,6 +219,7 @@ bool Session::setWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx
     if (!w || hwnd == HWND_DESKTOP || w->destroying) return false;
 
     const PositionChange change = applyPosition(*w, insertBehind, POINTL{x, y}, POINTL{cx, cy}, fl);
+    tellHost(*w, change, insertBehind);
     exposeUncovered(*w, change);
     // From here on procedures run, and may destroy the window: it is looked
     // up again after each message (the entry keeps its object alive).
@@ -229,7 +251,8 @@ Session::PositionChange Session::applyPosition(Window& w, HWND insertBehind, POI
     }
     if (fl & SWP_ZORDER) {
         const Window* p = find(w.parent);
-        c.raised = tree_.restack(w.handle, insertBehind) && p && p->children.back() == w.handle;
+        c.restacked = tree_.restack(w.handle, insertBehind);
+        c.raised = c.restacked && p && p->children.back() == w.handle;
     }
     if ((fl & SWP_SHOW) && !w.shown()) {
         w.style |= WS_VISIBLE;
@@ -240,6 +263,11 @@ Session::PositionChange Session::applyPosition(Window& w, HWND insertBehind, POI
     }
     c.nowVisible = tree_.isVisible(w.handle);
     return c;
+}
+
+void Session::tellHost(const Window& w, const PositionChange& c, HWND insertBehind) {
+    if (w.parent == HWND_DESKTOP)
+        hostLink_.placed(w.handle, c.sized || c.moved, c.shownChanged, c.restacked, insertBehind);
 }
 
 void Session::exposeUncovered(const Window& w, const PositionChange& c) {
@@ -266,7 +294,11 @@ void Session::invalidateNewPicture(HWND hwnd, const PositionChange& c) {
     // one that leaves its size as it was: a program that puts a window back
     // at its place and size asks for a fresh picture of it.
     const bool redrawWhole = (c.flags & SWP_SIZE) && (w->classStyle & CS_SIZEREDRAW);
-    if (!c.wasVisible || c.moved || c.raised || redrawWhole) {
+    // A top-level window with a host window of its own keeps its picture
+    // when it moves or rises: the host moves the pixels.
+    const bool keepsPicture = tree_.topLevelsApart() && w->parent == HWND_DESKTOP;
+    const bool movedOrRaised = (c.moved || c.raised) && !keepsPicture;
+    if (!c.wasVisible || movedOrRaised || redrawWhole) {
         painting_.invalidate(hwnd, nullptr, true);
     } else if (c.sized) {
         // Only what the window gained needs painting.
@@ -301,6 +333,7 @@ bool Session::enableWindow(HWND hwnd, bool enable) {
     else
         w->style |= WS_DISABLED;
     loop_.send(hwnd, WM_ENABLE, MPFROMLONG(enable ? TRUE : FALSE), nullptr);
+    if (tree_.topLevelOf(hwnd) == hwnd) hostLink_.refreshDescriptions();
     return true;
 }
 
@@ -310,6 +343,7 @@ bool Session::setText(HWND hwnd, std::string_view text) {
     if (!w) return false;
     w->text = std::string(text);
     loop_.send(hwnd, WM_SETWINDOWPARAMS, nullptr, nullptr);
+    if (tree_.topLevelOf(hwnd) == hwnd) hostLink_.refreshDescriptions();
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/backend/Backend.h"
 #include "platform/graphics/Surface.h"
 #include "platform/wm/Activation.h"
+#include "platform/wm/HostLink.h"
 #include "platform/wm/MessageLoop.h"
 #include "platform/wm/Painting.h"
 #include "platform/wm/Window.h"
@@ -63,6 +64,8 @@ public:
     HAB hab() const { return hab_; }
     DesktopSize desktopSize() const { return desktop_; }
     Backend& backend() { return *backend_; }
+    // The boxed desktop's pixels; a token one of a pixel when each top-level
+    // window has its own (Painting::topLevelSurface).
     Surface& desktopSurface() { return surface_; }
     WindowTree& tree() { return tree_; }
     const WindowTree& tree() const { return tree_; }
@@ -70,6 +73,8 @@ public:
     Painting& painting() { return painting_; }
     Activation& activation() { return activation_; }
     MessageLoop& loop() { return loop_; }
+    HostLink& hostLink() { return hostLink_; }
+    const HostLink& hostLink() const { return hostLink_; }
 
     HMQ createQueue();
     bool destroyQueue(HMQ hmq);
@@ -102,13 +107,14 @@ private:
         bool wasVisible = false, nowVisible = false;
         Region before;  // what it covered on screen, desktop coordinates
         LONG oldCx = 0, oldCy = 0;
-        bool sized = false, moved = false, raised = false, shownChanged = false;
+        bool sized = false, moved = false, raised = false, restacked = false, shownChanged = false;
     };
     // The steps of setWindowPos: change the record (no message), invalidate
     // what it no longer covers, let a resized frame lay out its controls
     // (false when that destroyed it), invalidate its new picture, and send
     // WM_SIZE, WM_MOVE, WM_SHOW and pass the activation on.
     PositionChange applyPosition(Window& w, HWND insertBehind, POINTL at, POINTL size, ULONG fl);
+    void tellHost(const Window& w, const PositionChange& c, HWND insertBehind);
     void exposeUncovered(const Window& w, const PositionChange& c);
     bool layOutFrame(HWND hwnd, const PositionChange& c);
     void invalidateNewPicture(HWND hwnd, const PositionChange& c);
@@ -123,6 +129,7 @@ private:
     Painting painting_;
     MessageLoop loop_;
     Activation activation_;
+    HostLink hostLink_;
     std::vector<WindowClass> classes_;
     HAB hab_ = 0;
     HMQ hmq_ = 0;

@@ -71,11 +71,12 @@ Region WindowTree::visibleRegion(HWND hwnd, bool clipChildren) const {
     if (!w || !isVisible(hwnd)) return {};
     const POINTL o = desktopOrigin(hwnd);
     Region region(Rect(w->rect()).offset(o.x, o.y));
-    region.intersectWith(desktopBounds());
+    if (!topLevelsApart_) region.intersectWith(desktopBounds());
 
     const Window* cur = w;
     POINTL curOrigin = o;
     while (cur->handle != HWND_DESKTOP && !region.empty()) {
+        if (topLevelsApart_ && cur->parent == HWND_DESKTOP) break;
         const Window* p = find(cur->parent);
         if (!p) return {};
         const POINTL po{curOrigin.x - cur->x, curOrigin.y - cur->y};
@@ -99,8 +100,17 @@ Region WindowTree::visibleRegion(HWND hwnd, bool clipChildren) const {
 
 HWND WindowTree::windowAt(POINTL p) const {
     if (!desktopBounds().contains(p)) return NULLHANDLE;
-    const Window* w = &desktop();
-    POINTL local = p;
+    return descend(&desktop(), p);
+}
+
+HWND WindowTree::windowAtIn(HWND topLevel, POINTL p) const {
+    const Window* w = find(topLevel);
+    if (!w || w->parent != HWND_DESKTOP || !w->shown() || !Rect(w->rectInParent()).contains(p))
+        return NULLHANDLE;
+    return descend(w, {p.x - w->x, p.y - w->y});
+}
+
+HWND WindowTree::descend(const Window* w, POINTL local) const {
     for (;;) {
         const Window* hit = nullptr;
         for (auto it = w->children.rbegin(); it != w->children.rend() && !hit; ++it) {
@@ -148,6 +158,20 @@ bool WindowTree::restack(HWND hwnd, HWND insertBehind) {
     }
     list.insert(at, hwnd);
     return list != before;
+}
+
+bool WindowTree::placeAbove(HWND hwnd, HWND sibling) {
+    const Window* w = find(hwnd);
+    const Window* p = w ? find(w->parent) : nullptr;
+    if (!p || sibling == hwnd) return false;
+    if (sibling == NULLHANDLE) return restack(hwnd, HWND_BOTTOM);
+    const auto& list = p->children;  // bottom first
+    auto at = std::find(list.begin(), list.end(), sibling);
+    if (at == list.end()) return false;
+    // Just below whatever lies directly above the sibling, itself excepted.
+    ++at;
+    if (at != list.end() && *at == hwnd) return false;  // there already
+    return restack(hwnd, at == list.end() ? HWND_TOP : *at);
 }
 
 void WindowTree::unlink(HWND hwnd) {
