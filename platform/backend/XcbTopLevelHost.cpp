@@ -257,6 +257,7 @@ void XcbTopLevelHost::create(const TopLevel& d) {
     Host& h = *host;
     windows_[d.window] = std::move(host);
     setProperties(h, true);
+    xcb_flush(c);
 }
 
 void XcbTopLevelHost::update(const TopLevel& d) {
@@ -269,6 +270,7 @@ void XcbTopLevelHost::update(const TopLevel& d) {
         old.rect.yTop - old.rect.yBottom != d.rect.yTop - d.rect.yBottom)
         setSizeHints(*h);
     setProperties(*h, false);
+    xcb_flush(screen_.connection);
 }
 
 void XcbTopLevelHost::setProperties(Host& h, bool initial) {
