@@ -51,8 +51,11 @@ window_named() {
   fail "no window named $1 appeared"
 }
 
+# click X Y: the button held a tenth of a second, as a hand clicks.
 click() {
-  xdotool mousemove "$1" "$2" click 1
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
   sleep 0.4
 }
 
