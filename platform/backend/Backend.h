@@ -98,9 +98,17 @@
 //      to show or hide it, to restack it, to activate it and to destroy
 //      it. These are requests: where the host puts the window, which one
 //      it activates and in which order it stacks them comes back as host
-//      events (below), which the layer records without asking again.
+//      events (below), which the layer records without asking again. The
+//      layer takes its own request as done at once (the program reads its
+//      window's position back at once), and a Configured that says
+//      otherwise moves it again. It asks for activation only for what it
+//      starts itself (a dialog opening, the pass-on when a window goes, a
+//      click), and for the modal dialog when the host focused the frame
+//      that dialog disables. Layer (0, 0) is the lower-left corner of the
+//      offered desktop, wherever the host puts that.
 //  H2. present is not called. Each shown top-level window has a surface of
-//      its own, its size, with its children painted inside it;
+//      its own, its size (at most the desktop's), with its children painted
+//      inside it;
 //      presentTopLevel hands it over with the rectangles changed since its
 //      previous present, in the window's own coordinates (origin lower left
 //      of the window). The first present of a window is all of it. What the

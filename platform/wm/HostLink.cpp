@@ -102,7 +102,12 @@ void HostLink::placed(HWND topLevel, bool rectChanged, bool shownChanged, bool r
     it->second.rect = w->rectInParent();
     Backend& host = session_.backend();
     if (rectChanged && !applyingHost_) host.configureTopLevel(topLevel, w->rectInParent());
-    if (restacked && !applyingHost_) host.restackTopLevel(topLevel, insertBehind);
+    if (restacked && !applyingHost_) {
+        // Only the layer's own top-level windows mean something to the host.
+        const bool named = insertBehind == HWND_TOP || insertBehind == HWND_BOTTOM || isOurs(insertBehind);
+        host.restackTopLevel(topLevel, named ? insertBehind : HWND_TOP);
+        keepMenusAbove();
+    }
     if (shownChanged) {
         host.showTopLevel(topLevel, w->shown());
         keepMenusAbove();
@@ -211,6 +216,11 @@ void HostLink::onFocusIn(HWND topLevel) {
         return;
     }
     hostFocused_ = topLevel;
+    bringBack(topLevel);
+    hostFocused_ = NULLHANDLE;
+}
+
+void HostLink::bringBack(HWND topLevel) {
     const auto saved = savedFocus_.find(topLevel);
     const HWND back = saved == savedFocus_.end() ? NULLHANDLE : saved->second;
     savedFocus_.erase(topLevel);
@@ -221,7 +231,6 @@ void HostLink::onFocusIn(HWND topLevel) {
         a.setFocus(back);
     else
         a.activate(topLevel);
-    hostFocused_ = NULLHANDLE;
 }
 
 void HostLink::activateInstead(HWND dialog) {
@@ -230,7 +239,7 @@ void HostLink::activateInstead(HWND dialog) {
     if (session_.active() == dialog)
         session_.backend().activateTopLevel(dialog);
     else
-        session_.activate(dialog);
+        bringBack(dialog);
 }
 
 void HostLink::onFocusOut(HWND topLevel) {

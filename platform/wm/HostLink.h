@@ -60,6 +60,9 @@ private:
     // Makes the dialog active instead of the owner the host focused or the
     // user clicked, asking the host to focus it.
     void activateInstead(HWND dialog);
+    // Activates the window in the layer with its focus back where the host
+    // took it from (else where activation puts it).
+    void bringBack(HWND topLevel);
     void onConfigured(const InputEvent& e);
     void onFocusIn(HWND topLevel);
     void onFocusOut(HWND topLevel);

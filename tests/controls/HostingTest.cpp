@@ -68,6 +68,27 @@ TEST_F(HostingFixture, ProgramMovesAreRequestsAndTheHostsAnswerIsRecorded) {
     EXPECT_EQ(rectText(rectOf(second)), "240,160 300x200");
 }
 
+// The window manager may put a window partly off the layer's desktop; the
+// pointer in its host window still reaches it.
+TEST_F(HostingFixture, PointerReachesAWindowBeyondTheDesktop) {
+    configured(frame_, 560, 100);
+    log.watch(client_, "client");
+    log.only({WM_BUTTON1DOWN});
+    log.clear();
+    const RECTL client = rectOf(client_);
+    const POINTL at{client.xRight - 20, (client.yBottom + client.yTop) / 2};
+    ASSERT_GT(at.x, 640) << "outside the desktop";
+    InputEvent e;
+    e.kind = Kind::ButtonDown;
+    e.x = at.x;
+    e.y = at.y;
+    e.window = frame_;
+    push(e);
+    e.kind = Kind::ButtonUp;
+    push(e);
+    EXPECT_EQ(log.entries(), (Strings{"client WM_BUTTON1DOWN"}));
+}
+
 // The host's stacking is the layer's, with an open pull-down kept on top;
 // none of it is asked back or repaints anything.
 TEST_F(HostingFixture, StackingFollowsTheHostWithMenusAbove) {
@@ -83,6 +104,14 @@ TEST_F(HostingFixture, StackingFollowsTheHostWithMenusAbove) {
     hostEvent(Kind::Restacked, second, frame_);
     EXPECT_EQ(session().tree().desktop().children, (std::vector<HWND>{frame_, second, menu}));
     EXPECT_EQ(calls(true), Strings{});
+
+    // The program's own restacking is asked of the host, the menu still on
+    // top; a window that is no top-level of ours means the top.
+    WinSetWindowPos(frame_, bar(), 0, 0, 0, 0, SWP_ZORDER);
+    EXPECT_EQ(session().tree().desktop().children, (std::vector<HWND>{second, frame_, menu}));
+    WinSetWindowPos(frame_, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+    EXPECT_EQ(session().tree().desktop().children, (std::vector<HWND>{frame_, second, menu}));
+    EXPECT_EQ(calls(true), (Strings{"restack frame behind top", "restack frame behind bottom"}));
 }
 
 TEST_F(HostingFixture, FocusFollowsTheHostAndStaysInsideEachFrame) {
@@ -142,6 +171,7 @@ TEST_F(HostingFixture, ModalBoxTakesWhatIsMeantForItsOwner) {
     Strings clientLogDuring;
     HWND box = NULLHANDLE;
     std::string boxRect;
+    HWND focusInBox = NULLHANDLE, focusAfterClick = NULLHANDLE;
     whenIdle({
         [&] {
             box = WinQueryActiveWindow(HWND_DESKTOP);
@@ -154,6 +184,7 @@ TEST_F(HostingFixture, ModalBoxTakesWhatIsMeantForItsOwner) {
         [&] {
             during.push_back("-- owner focused by the host");
             for (const std::string& c : calls()) during.push_back(c);
+            focusInBox = WinQueryFocus(HWND_DESKTOP);
             queueHost(Kind::FocusOut, box);
             queueHost(Kind::Close, frame_);
         },
@@ -167,6 +198,7 @@ TEST_F(HostingFixture, ModalBoxTakesWhatIsMeantForItsOwner) {
         [&] {
             during.push_back("-- owner clicked");
             for (const std::string& c : calls()) during.push_back(c);
+            focusAfterClick = WinQueryFocus(HWND_DESKTOP);
             clientLogDuring.push_back(std::to_string(log_.size()));
             queueChar('n');
         },
@@ -180,6 +212,8 @@ TEST_F(HostingFixture, ModalBoxTakesWhatIsMeantForItsOwner) {
                  "-- box unfocused, owner asked to close", "-- owner clicked", "activate box"}));
     EXPECT_EQ(boxRect, "239,186 162x108") << "created where it is centred";
     EXPECT_EQ(clientLogDuring, Strings{"0"}) << "the close request did nothing";
+    EXPECT_NE(focusInBox, box) << "a button of the box had the focus";
+    EXPECT_EQ(focusAfterClick, focusInBox) << "and has it again once the box is back";
     pump();
     // Dismissed (hidden) first, then the owner enabled, then the box goes.
     EXPECT_EQ(calls(), (Strings{"hide box", "activate frame", "update frame frame \"Essai\"",
@@ -253,6 +287,35 @@ TEST_F(HostingFixture, TitleBarDragIsHandedToTheHost) {
     mouseUp({at.x + 30, at.y});
     EXPECT_EQ(calls(), (Strings{"cancel move frame"})) << "the button came up before the host moved it";
     EXPECT_EQ(rectOf(frame_).xLeft, kFrameX);
+}
+
+// "Déplacement" still moves by the arrow keys, each step a request.
+TEST_F(HostingFixture, KeyboardMoveIsRequests) {
+    altChord(' ');
+    letter('d');
+    key(VK_RIGHT);
+    key(VK_DOWN);
+    key(VK_NEWLINE);
+    EXPECT_EQ(calls(),
+              (Strings{"create menu menu of frame", "show menu", "grab menu", "release grab", "destroy menu",
+                       "configure frame 68,100 400x250", "configure frame 68,92 400x250"}));
+}
+
+// The host resizing a frame: recorded, laid out and repainted, not asked back.
+TEST_F(HostingFixture, HostResizeIsRecorded) {
+    log.watch(frame_, "frame");
+    log.only({WM_SIZE, WM_MOVE});
+    log.clear();
+    InputEvent e;
+    e.kind = Kind::Configured;
+    e.window = frame_;
+    e.x = kFrameX;
+    e.y = kFrameY;
+    e.cx = kFrameW + 20;
+    e.cy = kFrameH;
+    push(e);
+    EXPECT_EQ(log.entries(), (Strings{"client WM_SIZE", "frame WM_SIZE"})) << "the frame laid out its client";
+    EXPECT_EQ(calls(true), (Strings{"present frame 0,0 420x250"})) << "repainted whole, nothing asked";
 }
 
 class HostingWithoutMoves : public HostingFixture {
