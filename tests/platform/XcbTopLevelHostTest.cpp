@@ -151,6 +151,46 @@ protected:
         if (!haveTool("Xvfb") || !haveTool("openbox")) return;
         server_ = testsupport::XvfbServer::start(1920, 1080);
         if (server_) wm_ = testsupport::WindowManager::start(server_->display());
+        if (wm_) waitUntilManaging(server_->display());
+    }
+    // Openbox names itself before it has finished starting, and a window
+    // mapped meanwhile may never be shown: a probe window of the test's
+    // own, once managed (listed in _NET_CLIENT_LIST), says it has.
+    static void waitUntilManaging(const std::string& display) {
+        xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const char name[] = "_NET_CLIENT_LIST";
+        xcb_intern_atom_reply_t* a =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t list = a ? a->atom : 0;
+        std::free(a);
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end) {
+            const xcb_window_t probe = xcb_generate_id(c);
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+            xcb_map_window(c, probe);
+            xcb_flush(c);
+            bool managed = false;
+            for (int i = 0; i < 25 && !managed; ++i) {
+                std::this_thread::sleep_for(20ms);
+                xcb_get_property_reply_t* p = xcb_get_property_reply(
+                    c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+                if (p != nullptr) {
+                    const auto* v = static_cast<const xcb_window_t*>(xcb_get_property_value(p));
+                    for (int k = 0; k < xcb_get_property_value_length(p) / 4; ++k) managed |= v[k] == probe;
+                }
+                std::free(p);
+            }
+            xcb_destroy_window(c, probe);
+            xcb_flush(c);
+            if (managed) break;
+        }
+        xcb_disconnect(c);
     }
     static void TearDownTestSuite() {
         wm_.reset();
@@ -314,7 +354,7 @@ protected:
         const RECTL whole{0, 0, s.width(), s.height()};
         backend_->presentTopLevel(w, s, std::span<const RECTL>(&whole, 1));
         ASSERT_TRUE(waitUntil([&] {
-            pumpFor(0ms);
+            pumpFor(10ms);
             return viewable(x(w));
         })) << "window "
             << w << " not shown";
