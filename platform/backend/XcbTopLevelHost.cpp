@@ -236,7 +236,7 @@ void XcbTopLevelHost::create(const TopLevel& d) {
     auto host = std::make_unique<Host>();
     host->d = d;
     host->believed = d.rect;
-    host->root = geometry_.toRoot(d.rect);
+    host->root = rootRect(*host, d.rect);
     host->x = xcb_generate_id(c);
     host->picture =
         std::make_unique<XcbHostPicture>(c, screen_.root, screen_.depth, screen_.format, screen_.chunkBytes);
@@ -383,6 +383,16 @@ void XcbTopLevelHost::sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint
                    reinterpret_cast<const char*>(&m));
 }
 
+Viewport::HostRect XcbTopLevelHost::rootRect(const Host& h, const RECTL& rect) const {
+    Viewport::HostRect r = geometry_.toRoot(rect);
+    if (!h.managed()) {
+        // Kept on the screen: nothing manages a menu, so nothing else would.
+        r.x = std::clamp(r.x, 0, std::max(0, screen_.width - r.w));
+        r.y = std::clamp(r.y, 0, std::max(0, screen_.height - r.h));
+    }
+    return r;
+}
+
 void XcbTopLevelHost::configure(HWND window, const RECTL& rect) {
     Host* h = find(window);
     if (h == nullptr) return;
@@ -393,12 +403,7 @@ void XcbTopLevelHost::configure(HWND window, const RECTL& rect) {
     // The fixed size goes first: a window manager holds the window to the
     // hints it last read.
     if (resized) setSizeHints(*h);
-    Viewport::HostRect r = geometry_.toRoot(rect);
-    if (!h->managed()) {
-        // Kept on the screen: nothing manages a menu, so nothing else would.
-        r.x = std::clamp(r.x, 0, std::max(0, screen_.width - r.w));
-        r.y = std::clamp(r.y, 0, std::max(0, screen_.height - r.h));
-    }
+    const Viewport::HostRect r = rootRect(*h, rect);
     const std::uint32_t values[] = {static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y),
                                     static_cast<std::uint32_t>(r.w), static_cast<std::uint32_t>(r.h)};
     xcb_configure_window(
@@ -650,13 +655,14 @@ bool XcbTopLevelHost::handle(const xcb_generic_event_t* event, std::vector<Input
             // while the focus is the pointer's.
             if (sentByClient(event) || f->mode == XCB_NOTIFY_MODE_GRAB || f->mode == XCB_NOTIFY_MODE_UNGRAB ||
                 f->detail == XCB_NOTIFY_DETAIL_POINTER || f->detail == XCB_NOTIFY_DETAIL_INFERIOR)
-                return true;
+                return eventType(event) == XCB_FOCUS_IN;
             if (eventType(event) == XCB_FOCUS_IN) {
                 pendingFocus_ = h->d.window;
-            } else if (pendingFocus_.value_or(focused_) == h->d.window) {
-                pendingFocus_ = NULLHANDLE;
+                return true;
             }
-            return true;
+            if (pendingFocus_.value_or(focused_) == h->d.window) pendingFocus_ = NULLHANDLE;
+            // The backend forgets the keys held, as for any focus lost.
+            return false;
         }
         case XCB_CLIENT_MESSAGE: {
             const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);

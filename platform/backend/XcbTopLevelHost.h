@@ -113,6 +113,8 @@ private:
     const Host* find(HWND window) const;
     xcb_atom_t atom(Atom a) const;
 
+    // Where a window goes on the root; menus within the screen.
+    Viewport::HostRect rootRect(const Host& host, const RECTL& rect) const;
     void setProperties(Host& host, bool initial);
     void setSizeHints(const Host& host);
     void setWmState(Host& host);

@@ -659,6 +659,16 @@ TEST_F(XcbTopLevelHostTest, AnOpenMenuHoldsThePointerSoAClickOnAnotherProgramRea
     xcb_flush(test_);
 }
 
+TEST_F(XcbTopLevelHostTest, AMenuIsKeptOnTheScreen) {
+    open(kMain, TopLevel::Kind::Frame, kMainRect);
+    // Past the right edge as made, past the top when moved: nothing but
+    // the host keeps an unmanaged window on the screen.
+    open(kMenu, TopLevel::Kind::Menu, RECTL{900, 300, 998, 344}, kMain);
+    EXPECT_EQ(rootRect(x(kMenu)), (HostRect{1920 - 196, 392, 196, 88}));
+    backend_->configureTopLevel(kMenu, RECTL{10, 520, 108, 564});
+    EXPECT_TRUE(waitUntil([&] { return rootRect(x(kMenu)) == HostRect{20, 0, 196, 88}; }));
+}
+
 TEST_F(XcbTopLevelHostTest, TheWindowManagersStackingComesBackLowestFirst) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     open(kOther, TopLevel::Kind::Frame, RECTL{600, 100, 800, 300});
