@@ -3,9 +3,10 @@
 # make test-asan  the suite under AddressSanitizer + UndefinedBehaviorSanitizer
 # make bench      the benchmarks, as one table
 # make package    a Debian package in build/, checked by lintian
-# make web        the page in build-web/ (index.html, calcul.js, calcul.wasm)
-# make serve-web  serves build-web/ on http://127.0.0.1:8080/
-# make test-web   the core's tests under node and the page's tests in headless Chromium
+# make web        the page, staged in build-web/site/ (index.html, calcul.js, calcul.wasm, icons, ...)
+# make serve-web  serves build-web/site/ on http://127.0.0.1:8080/
+# make test-web   the core's tests under node and the page's tests in headless Chromium and Firefox ESR
+# make bench-web  the page's rows of make bench
 PRESET ?= release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR = $(if $(filter release,$(PRESET)),build,build-$(PRESET))
@@ -80,29 +81,37 @@ WEB_PORT ?= 8080
 deps-web:
 	@bash tools/install-deps.sh run web
 
-# The glyphs come from the native build's baker (a cross build cannot run
-# what it builds): build/generated/BakedGlyphs.cpp.
+# The glyphs and the icons come from the native build's baker and icon
+# drawer (a cross build cannot run what it builds):
+# build/generated/BakedGlyphs.cpp, build/tools/calcul-icon/calcul-icon.
 web: deps-web
 	@cmake --preset release $(if $(wildcard build/CMakeCache.txt),,-DCALCUL_TESTS=OFF) >/dev/null
-	@$(call quiet_build,release,calcul_baked_glyphs)
-	@$(WEB_ENV) emcmake cmake --preset web -DCALCUL_BAKED_GLYPHS=$(CURDIR)/build/generated/BakedGlyphs.cpp >/dev/null
+	@$(call quiet_build,release,calcul_baked_glyphs calcul-icon)
+	@$(WEB_ENV) emcmake cmake --preset web -DCALCUL_BAKED_GLYPHS=$(CURDIR)/build/generated/BakedGlyphs.cpp \
+	  -DCALCUL_ICON_TOOL=$(CURDIR)/build/tools/calcul-icon/calcul-icon >/dev/null
 	@$(WEB_ENV) cmake --build --preset web -j $(JOBS)
 
+# Only the staged page: the build's own files (its cache, compile commands)
+# are no one's business.
 serve-web: web
 	@echo "Calcul: http://127.0.0.1:$(WEB_PORT)/"
-	@cd build-web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+	@cd build-web/site && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 # puppeteer-core as package-lock.json pins it; it drives the installed
-# chromium and downloads no browser.
+# chromium and firefox-esr and downloads no browser.
 web-test-deps:
 	@cd tests/web && { [ node_modules/.package-lock.json -nt package-lock.json ] || \
 	  npm ci --prefer-offline --no-audit --no-fund --silent; } >&2
 
-# The page's tests compare its canvas with the native headless runner's picture.
+# The page's tests compare its canvas with the native headless runner's
+# picture. Every test file runs in each engine (CALCUL_ENGINE, read by
+# tests/web/support.mjs); both run even when the first fails.
+WEB_ENGINES ?= chromium firefox
 test-web: web web-test-deps
 	@$(call quiet_build,release,calcul-session)
 	@$(WEB_ENV) ctest --preset web
-	@cd tests/web && node --test
+	@status=0; for engine in $(WEB_ENGINES); do echo "The page in $$engine:"; \
+	  (cd tests/web && CALCUL_ENGINE=$$engine node --test) || status=1; done; exit $$status
 
 # The page's rows of make bench's table (the build's output goes to stderr).
 bench-web:

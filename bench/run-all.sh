@@ -7,9 +7,17 @@
 #     and on SDL against xcalc and a bare SDL2 program, 11 rounds after a
 #     warm-up, on a private Xvfb with built-in fonts only
 #     (tests/support/XvfbServer), in C.UTF-8
+#   - calcul_startup again under openbox: calcul with each window its own
+#     (the default under a window manager) and with the boxed desktop
+#     (CALCUL_DESKTOP=box) against xcalc, and the peak memory of each at the
+#     end of a full road (3 and 4, OK, Aide, Exposant; xcalc's: 3 + 4 =)
+#   - calcul_answer: a digit typed, a click on "~Calcul" and Enter on
+#     "~Hypoténuse", timed to the screen's pixels, for calcul in both modes,
+#     xcalc and a bare XCB program, under openbox at scale 1 and 2
 #   - calcul_beep: the seven tones of "Aide" through the X11 backend's beeper
 #   - bench/idle.sh: no CPU and no wake-ups while the program sits idle, on a
-#     private Xvfb started as every script starts one (tests/e2e/lib.sh)
+#     private Xvfb started as every script starts one (tests/e2e/lib.sh),
+#     without a window manager and under openbox in both modes
 # Set CALCUL_BUILD to use another build directory (default build/).
 # Exit status: 0 when everything ran and met its target, 1 otherwise; the
 # table is printed in full either way.
@@ -85,6 +93,39 @@ else
     status=1
 fi
 
+# Start-up under a window manager, both modes side by side with xcalc, each
+# with its road: the keys of the road from the dialog's opening to Exposant's.
+road="alt+c h 3 Tab 4 Tab Tab Tab space shift+Tab space Escape alt+c e"
+if [[ -x $startup && -x $build/calcul ]] && command -v openbox >/dev/null && command -v xcalc >/dev/null &&
+    command -v xdotool >/dev/null; then
+    echo "run-all: start-up under openbox, $rounds rounds" >&2
+    "$startup" --rows --rounds "$rounds" --warmup 1 --wm openbox --label "under openbox" \
+        --judge calcul-xcb --judge calcul-box --target xcalc=0.5 --hwm-at-most xcalc \
+        --road "calcul-xcb=$road" --road "calcul-box=$road" --road "xcalc=3 plus 4 Return" \
+        "calcul-xcb=CALCUL_BACKEND=xcb $build/calcul" "calcul-box=CALCUL_BACKEND=xcb CALCUL_DESKTOP=box $build/calcul" \
+        "xcalc=$(command -v xcalc)" || status=1
+else
+    echo "| startup under openbox | not measured (needs calcul_startup, calcul, openbox, xcalc, xdotool) | | **error** |"
+    status=1
+fi
+
+# Answering the user, at scale 1 (a 1024 × 768 screen) and 2 (1920 × 1080).
+answer=$build/bench/answer/calcul_answer
+bare=$build/bench/answer/calcul_bare_xcb
+if [[ -x $answer && -x $bare && -x $build/calcul ]] && command -v openbox >/dev/null && command -v xcalc >/dev/null; then
+    for screen in "1024x768 1" "1920x1080 2"; do
+        read -r size k <<<"$screen"
+        echo "run-all: answering at scale $k, $rounds rounds" >&2
+        "$answer" --rows --rounds "$rounds" --warmup 1 --screen "$size" --wm openbox \
+            --label "under openbox at scale $k" \
+            "calcul-xcb=CALCUL_BACKEND=xcb $build/calcul" "calcul-box=CALCUL_BACKEND=xcb CALCUL_DESKTOP=box $build/calcul" \
+            "xcalc=$(command -v xcalc)" "bare=$bare" || status=1
+    done
+else
+    echo "| answer | not measured (needs calcul_answer, calcul, openbox, xcalc) | | **error** |"
+    status=1
+fi
+
 # Beeps: the seven tones of "Aide" on the machine's default sound device,
 # and on ALSA's null device, so that opening, writing and closing a device
 # are timed even where there is no sound card.
@@ -102,6 +143,11 @@ fi
 if [[ -x $build/calcul ]]; then
     echo "run-all: idle check" >&2
     bash "$root/bench/idle.sh" --rows "$build/calcul" || status=1
+    if command -v openbox >/dev/null; then
+        bash "$root/bench/idle.sh" --rows --wm openbox --label "under openbox" "$build/calcul" || status=1
+        CALCUL_DESKTOP=box bash "$root/bench/idle.sh" --rows --wm openbox --label "under openbox, boxed desktop" \
+            "$build/calcul" || status=1
+    fi
 else
     echo "| idle | calcul not built | | |"
 fi

@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/backend/Backend.h"
 #include "platform/controls/BuiltinClasses.h"
+#include "platform/controls/ControlSemantics.h"
 #include "platform/wm/Session.h"
 
 using platform::Session;
@@ -29,6 +30,7 @@ HAB platform::startSession(std::unique_ptr<Backend> backend) {
     if (Session::current() || !backend) return 0;
     ownedSession() =
         std::make_unique<Session>(std::move(backend), platform::desktopClass(), platform::builtinClasses());
+    ownedSession()->painting().semantics().setDescriber(&platform::describeControl);
     return ownedSession()->hab();
 }
 

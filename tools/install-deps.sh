@@ -17,17 +17,19 @@ run=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libfontcon
   libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-x11-dev libasound2-dev)
 # The package test builds the .deb and checks it with lintian.
 # The X11 backend's tests fake keys through XTEST, set layouts with setxkbmap and copy with xclip;
-# weston is the Wayland compositor the SDL module is tried on; openbox the window manager the real
-# window is tried under (wmctrl asks it to close the window); appstreamcli validates the metainfo.
+# weston is the Wayland compositor the SDL module is tried on; openbox, icewm and fluxbox the window
+# managers the real window is tried under (wmctrl asks them to close the window); appstreamcli
+# validates the metainfo.
 test=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xdotool imagemagick x11-utils valgrind locales
-  dpkg-dev lintian libxcb-xtest0-dev x11-xkb-utils xclip weston clang-format openbox wmctrl appstream)
-bench=(x11-apps clang libclang-rt-14-dev libxdamage-dev dpkg-dev libbenchmark-dev valgrind)
+  dpkg-dev lintian libxcb-xtest0-dev x11-xkb-utils xclip weston clang-format openbox icewm fluxbox wmctrl appstream)
+# The start-up and answering benches watch the windows through the DAMAGE extension (Xlib's and XCB's).
+bench=(x11-apps clang libclang-rt-14-dev libxdamage-dev libxcb-damage0-dev dpkg-dev libbenchmark-dev valgrind)
 # dpkg-shlibdeps (dpkg-dev) reads the package's dependencies.
 package=(dpkg-dev lintian)
 # The page: the compiler, GoogleTest's sources (the core's tests under node),
-# the browser its tests drive (npm installs puppeteer-core, which fetches no
+# the browsers its tests drive (npm installs puppeteer-core, which fetches no
 # browser). Its glyphs are baked by a native build, so it needs run too.
-web=(emscripten googletest chromium)
+web=(emscripten googletest chromium firefox-esr)
 
 [[ $# -eq 0 ]] && set -- run test
 packages=()

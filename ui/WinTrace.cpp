@@ -2,7 +2,9 @@
 // operands while the hypotenuse mode is active.
 #include "core/CalculTrace.h"
 #include "core/State.h"
+#include "platform/Describe.h"
 #include "ui/Procedures.h"
+#include "ui/TraceDescription.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ MRESULT WinTrace(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
     switch (msg) {
         case WM_CREATE:
+            // What a screen reader says of the figure, where the host has one.
+            WinSetWindowDescriber(hwnd, WDR_IMAGE, describeTrace);
             return MRFROMLONG(0);
         case WM_ERASEBACKGROUND:
             // True: the frame clears the client before the figure is drawn.

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -102,6 +103,17 @@ void writePpm(const std::string& path, const std::vector<std::uint32_t>& pixels,
     }
 }
 
+// The part of the rectangle at (X, Y) of W × H on the root that is on the screen.
+XRectangle onScreen(Display* dpy, int x, int y, int w, int h) {
+    const int screenW = DisplayWidth(dpy, DefaultScreen(dpy));
+    const int screenH = DisplayHeight(dpy, DefaultScreen(dpy));
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + w, screenW), y1 = std::min(y + h, screenH);
+    return XRectangle{static_cast<short>(x0), static_cast<short>(y0),
+                      static_cast<unsigned short>(std::max(x1 - x0, 0)),
+                      static_cast<unsigned short>(std::max(y1 - y0, 0))};
+}
+
 }  // namespace
 
 struct FirstFrameProbe::Watch {
@@ -115,6 +127,13 @@ struct FirstFrameProbe::Watch {
     std::uint64_t lastHash = 0;
     Clock::time_point eventTime;            // when the event that asked for the read-back arrived
     std::vector<std::uint32_t> lastPixels;  // kept only when frames are written out
+    Damage damage = None;
+    std::string error;  // set when the window is destroyed under our eyes
+    // Under a window manager: the windows created on the root since the
+    // launch (the program's and the window manager's frames), and those of
+    // them that were reparented (the program's).
+    std::set<Window> created;
+    std::set<Window> reparented;
 };
 
 std::optional<FirstFrameProbe> FirstFrameProbe::connect(const std::string& display, Options options) {
@@ -146,7 +165,8 @@ FirstFrameProbe::~FirstFrameProbe() {
     }
 }
 
-pid_t FirstFrameProbe::spawn(const Program& program, const std::string& errPath) {
+pid_t FirstFrameProbe::spawn(const std::vector<std::string>& argvIn, const std::vector<std::string>& extraEnv,
+                             const std::string& errPath) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const bool locale = std::strncmp(*e, "LANG", 4) == 0 || std::strncmp(*e, "LC_", 3) == 0;
@@ -156,9 +176,9 @@ pid_t FirstFrameProbe::spawn(const Program& program, const std::string& errPath)
     }
     env.push_back("DISPLAY=" + display_);
     env.push_back("LANG=C.UTF-8");
-    env.insert(env.end(), program.env.begin(), program.env.end());
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp = nullTerminated(env);
-    std::vector<std::string> args = program.argv;
+    std::vector<std::string> args = argvIn;
     std::vector<char*> argv = nullTerminated(args);
 
     posix_spawn_file_actions_t actions;
@@ -187,8 +207,11 @@ bool FirstFrameProbe::readContent(Window w, Watch& watch) {
     std::vector<std::uint32_t> pixels;
     Content c;
     if (!options_.framesDir.empty()) c.keep = &pixels;
-    // Read from the root: it is always viewable, and with no window manager
-    // and one program at a time the window is on top.
+    // Read from the root: it is always viewable, and with one program at a
+    // time the window is on top. Under a window manager the window's place
+    // on the screen is its frame's plus its place in it, asked each time.
+    if (options_.windowManager) locate(watch);
+    if (watch.rect.width == 0 || watch.rect.height == 0) return false;
     XImage* img = XGetImage(dpy_, DefaultRootWindow(dpy_), watch.rect.x, watch.rect.y, watch.rect.width,
                             watch.rect.height, AllPlanes, ZPixmap);
     if (img == nullptr) {
@@ -226,6 +249,169 @@ void FirstFrameProbe::waitForGone(Window w) {
     }
 }
 
+void FirstFrameProbe::locate(Watch& watch) {
+    XWindowAttributes attrs;
+    Window child = None;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(dpy_, watch.window, &attrs) ||
+        !XTranslateCoordinates(dpy_, watch.window, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child)) {
+        watch.rect = XRectangle{};
+        return;
+    }
+    watch.rect = onScreen(dpy_, x, y, attrs.width, attrs.height);
+}
+
+void FirstFrameProbe::watchTop(Window w, Watch& watch) {
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(dpy_, w, &attrs) || attrs.width < 16 || attrs.height < 16) {
+        return;
+    }
+    watch.window = w;
+    watch.mapped = watch.eventTime;
+    if (options_.windowManager) {
+        locate(watch);
+    } else {
+        watch.rect = onScreen(dpy_, attrs.x + attrs.border_width, attrs.y + attrs.border_width, attrs.width,
+                              attrs.height);
+    }
+    watch.damage = XDamageCreate(dpy_, watch.window, XDamageReportNonEmpty);
+    XSync(dpy_, False);
+    readContent(watch.window, watch);
+}
+
+void FirstFrameProbe::handle(const XEvent& ev, Watch& watch) {
+    const Window root = DefaultRootWindow(dpy_);
+    if (ev.type == damageEvent_ + XDamageNotify) {
+        const auto* d = reinterpret_cast<const XDamageNotifyEvent*>(&ev);
+        if (d->damage == watch.damage) {
+            XDamageSubtract(dpy_, watch.damage, None, None);
+            readContent(watch.window, watch);
+        }
+        return;
+    }
+    switch (ev.type) {
+        case CreateNotify:
+            // Under a window manager: told of the window's own map and
+            // reparenting from now on. The program asks for its map after the
+            // creation and the window manager maps it only after that request,
+            // so nothing is missed.
+            if (options_.windowManager && watch.window == None && ev.xcreatewindow.parent == root &&
+                !ev.xcreatewindow.override_redirect) {
+                watch.created.insert(ev.xcreatewindow.window);
+                XSelectInput(dpy_, ev.xcreatewindow.window, StructureNotifyMask | VisibilityChangeMask);
+            }
+            break;
+        case ReparentNotify:
+            if (watch.window == None && ev.xreparent.parent != root &&
+                watch.created.count(ev.xreparent.window) != 0) {
+                watch.reparented.insert(ev.xreparent.window);
+                XWindowAttributes attrs;
+                if (XGetWindowAttributes(dpy_, ev.xreparent.window, &attrs) &&
+                    attrs.map_state != IsUnmapped) {
+                    watchTop(ev.xreparent.window, watch);
+                }
+            }
+            break;
+        case MapNotify:
+            if (watch.window == None && !ev.xmap.override_redirect) {
+                const bool bare = !options_.windowManager && ev.xmap.event == root;
+                const bool framed = options_.windowManager && ev.xmap.event == ev.xmap.window &&
+                                    watch.reparented.count(ev.xmap.window) != 0;
+                if (bare || framed) watchTop(ev.xmap.window, watch);
+            } else if (watch.window != None && options_.windowManager && ev.xmap.event == root) {
+                // A frame mapped: the window may have just come on the screen.
+                readContent(watch.window, watch);
+            }
+            break;
+        case VisibilityNotify:
+            if (ev.xvisibility.window == watch.window && watch.window != None)
+                readContent(watch.window, watch);
+            break;
+        case ConfigureNotify:
+            if (ev.xconfigure.window == watch.window && watch.window != None) {
+                if (!options_.windowManager) {
+                    const auto& c = ev.xconfigure;
+                    watch.rect =
+                        onScreen(dpy_, c.x + c.border_width, c.y + c.border_width, c.width, c.height);
+                }
+                readContent(watch.window, watch);
+            }
+            break;
+        case DestroyNotify:
+            if (ev.xdestroywindow.window == watch.window && watch.window != None) {
+                watch.error = "its window was destroyed";
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// Handles events until the window has not changed for QUIET, at most CAP;
+// false when the program ended meanwhile.
+bool FirstFrameProbe::waitQuiet(Watch& watch, int pidfd, std::chrono::milliseconds quiet,
+                                std::chrono::milliseconds cap) {
+    const auto start = Clock::now();
+    auto since = std::max(watch.lastChange, start);
+    for (;;) {
+        while (XPending(dpy_) > 0) {
+            XEvent ev;
+            XNextEvent(dpy_, &ev);
+            watch.eventTime = Clock::now();
+            handle(ev, watch);
+        }
+        since = std::max(since, watch.lastChange);
+        const auto now = Clock::now();
+        if (now - since >= quiet || now - start >= cap) return true;
+        pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {pidfd, POLLIN, 0}};
+        const auto waitMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(since + quiet - now).count() + 1;
+        poll(fds, pidfd >= 0 ? 2 : 1, static_cast<int>(std::clamp<long long>(waitMs, 1, 1000)));
+        if (pidfd >= 0 && (fds[1].revents & POLLIN) != 0) return false;
+    }
+}
+
+// Plays the program's road with xdotool and waits for the window to settle;
+// an error text when it could not.
+std::string FirstFrameProbe::playRoad(const Program& program, Watch& watch, int pidfd) {
+    if (!options_.windowManager) {
+        // Nobody else gives the focus here.
+        XSetInputFocus(dpy_, watch.window, RevertToParent, CurrentTime);
+        XSync(dpy_, False);
+    }
+    std::vector<std::string> args = {"xdotool", "key", "--delay", "150"};
+    args.insert(args.end(), program.road.begin(), program.road.end());
+    const pid_t tool = spawn(args, {}, "/dev/null");
+    if (tool < 0) return "cannot run xdotool for its road";
+    const int toolfd = static_cast<int>(syscall(SYS_pidfd_open, tool, 0));
+    bool done = false;
+    while (!done) {
+        while (XPending(dpy_) > 0) {
+            XEvent ev;
+            XNextEvent(dpy_, &ev);
+            watch.eventTime = Clock::now();
+            handle(ev, watch);
+        }
+        pollfd fds[3] = {{ConnectionNumber(dpy_), POLLIN, 0}, {toolfd, POLLIN, 0}, {pidfd, POLLIN, 0}};
+        poll(fds, 3, 1000);
+        if ((fds[2].revents & POLLIN) != 0) {
+            waitpid(tool, nullptr, 0);
+            if (toolfd >= 0) close(toolfd);
+            return "it ended during its road";
+        }
+        done = (fds[1].revents & POLLIN) != 0 || toolfd < 0;
+    }
+    int status = 0;
+    waitpid(tool, &status, 0);
+    if (toolfd >= 0) close(toolfd);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "xdotool failed on its road";
+    // The last keys' work (the tones of "Aide" last 560 ms) comes on top.
+    if (!waitQuiet(watch, pidfd, std::chrono::milliseconds(700), std::chrono::seconds(5))) {
+        return "it ended after its road";
+    }
+    return {};
+}
+
 ProbeResult FirstFrameProbe::measure(const Program& program) {
     drainEvents();
     char errTemplate[] = "/tmp/calcul-startup-XXXXXX";
@@ -238,26 +424,14 @@ ProbeResult FirstFrameProbe::measure(const Program& program) {
     Watch watch;
     watch.name = program.name;
     watch.t0 = Clock::now();
-    const pid_t pid = spawn(program, errPath);
+    const pid_t pid = spawn(program.argv, program.env, errPath);
     if (pid < 0) {
         unlink(errPath.c_str());
         return {std::nullopt, "cannot start " + program.argv[0]};
     }
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 
-    const Window root = DefaultRootWindow(dpy_);
-    const int screenW = DisplayWidth(dpy_, DefaultScreen(dpy_));
-    const int screenH = DisplayHeight(dpy_, DefaultScreen(dpy_));
-    auto place = [&](int x, int y, int w, int h) {
-        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-        const int x1 = std::min(x + w, screenW), y1 = std::min(y + h, screenH);
-        watch.rect = XRectangle{static_cast<short>(x0), static_cast<short>(y0),
-                                static_cast<unsigned short>(std::max(x1 - x0, 0)),
-                                static_cast<unsigned short>(std::max(y1 - y0, 0))};
-    };
-
-    Damage damage = None;
-    std::string error;
+    std::string& error = watch.error;
     bool exited = false;
     const auto deadline = watch.t0 + options_.timeout;
     const auto settleCap = std::chrono::seconds(5);
@@ -267,34 +441,7 @@ ProbeResult FirstFrameProbe::measure(const Program& program) {
             XEvent ev;
             XNextEvent(dpy_, &ev);
             watch.eventTime = Clock::now();
-            if (ev.type == MapNotify && ev.xmap.event == root && watch.window == None &&
-                !ev.xmap.override_redirect) {
-                XWindowAttributes attrs;
-                if (!XGetWindowAttributes(dpy_, ev.xmap.window, &attrs) || attrs.width < 16 ||
-                    attrs.height < 16) {
-                    continue;
-                }
-                watch.window = ev.xmap.window;
-                watch.mapped = watch.eventTime;
-                place(attrs.x + attrs.border_width, attrs.y + attrs.border_width, attrs.width, attrs.height);
-                damage = XDamageCreate(dpy_, watch.window, XDamageReportNonEmpty);
-                XSync(dpy_, False);
-                readContent(watch.window, watch);
-            } else if (ev.type == ConfigureNotify && ev.xconfigure.window == watch.window &&
-                       watch.window != None) {
-                const auto& c = ev.xconfigure;
-                place(c.x + c.border_width, c.y + c.border_width, c.width, c.height);
-                readContent(watch.window, watch);
-            } else if (ev.type == damageEvent_ + XDamageNotify) {
-                const auto* d = reinterpret_cast<const XDamageNotifyEvent*>(&ev);
-                if (d->damage == damage) {
-                    XDamageSubtract(dpy_, damage, None, None);
-                    readContent(watch.window, watch);
-                }
-            } else if (ev.type == DestroyNotify && ev.xdestroywindow.window == watch.window &&
-                       watch.window != None) {
-                error = "its window was destroyed";
-            }
+            handle(ev, watch);
         }
         const auto now = Clock::now();
         if (!error.empty()) {
@@ -333,8 +480,12 @@ ProbeResult FirstFrameProbe::measure(const Program& program) {
     if (!exited) {
         sample.hwmKb = statusField(pid, "VmHWM");
     }
-    if (damage != None) {
-        XDamageDestroy(dpy_, damage);
+    if (!exited && error.empty() && !program.road.empty()) {
+        error = playRoad(program, watch, pidfd);
+        if (error.empty()) sample.roadHwmKb = statusField(pid, "VmHWM");
+    }
+    if (watch.damage != None) {
+        XDamageDestroy(dpy_, watch.damage);
         XSync(dpy_, False);
     }
     kill(pid, SIGTERM);

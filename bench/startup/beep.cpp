@@ -69,13 +69,19 @@ int main(int argc, char** argv) {
     std::string later;
     for (std::size_t i = 1; i < totals.size(); ++i)
         later += (i > 1 ? ", " : "") + std::to_string(static_cast<int>(totals[i] + 0.5));
+    // Missed by how far the worst press is outside 560 ± 30 ms, or because
+    // the library was there before the first beep.
+    const std::string verdict =
+        ok           ? "pass"
+        : worst > 30 ? "**missed** by " + std::to_string(static_cast<int>(worst - 30 + 0.5)) + " ms"
+                     : "**missed**: libasound mapped before the first beep";
     if (rows) {
         std::printf(
             "| beep: the seven tones of \"Aide\", %s (device %s; first press; later presses) | %.0f ms; %s "
             "ms "
             "| 560 ± 30 ms | %s |\n",
             label.c_str(), opened ? "opened" : "missing, silent", totals.front(), later.c_str(),
-            ok ? "pass" : "**missed**");
+            verdict.c_str());
         std::printf("| beep: libasound mapped before the first beep; after | %s; %s | no; yes | %s |\n",
                     loadedBefore ? "yes" : "no", loadedAfter ? "yes" : "no",
                     !loadedBefore && loadedAfter ? "pass" : "**missed**");

@@ -2,14 +2,23 @@
 // programs on one private X server, in interleaved rounds.
 //
 //   calcul_startup [--rounds N] [--warmup N] [--timeout-ms N] [--rows]
+//                  [--screen WxH] [--wm NAME] [--label TEXT] [--judge NAME]...
 //                  [--target NAME=RATIO]... [--max-rss-mb MB] [--hwm-at-most NAME]
-//                  [--frames DIR] NAME=[VAR=value ...]COMMAND [NAME=COMMAND]...
+//                  [--road NAME=KEYS]... [--frames DIR]
+//                  NAME=[VAR=value ...]COMMAND [NAME=COMMAND]...
 //
-// The first program is the one judged: each --target NAME=RATIO asks that its
-// median first-frame time be at most RATIO times NAME's, --max-rss-mb that its
-// peak RSS stay under MB (10^6 bytes), --hwm-at-most NAME that its peak VmHWM
-// stay at or under NAME's (ru_maxrss cannot tell: it includes the launcher's
-// own peak). Its median is compared with every other program's. Each round runs every program once,
+// The programs named by --judge (the first program when none is) are the
+// ones judged: each --target NAME=RATIO asks that a judged program's
+// median first-frame time be at most RATIO times NAME's, --max-rss-mb that
+// its peak RSS stay under MB (10^6 bytes), --hwm-at-most NAME that its peak
+// VmHWM stay at or under NAME's (ru_maxrss cannot tell: it includes the
+// launcher's own peak), and, where both have a road, its VmHWM at the end
+// of its road at or under NAME's at the end of NAME's. Each judged median
+// is compared with every program's that is not judged. --road NAME=KEYS
+// gives a program keys (xdotool key names, space-separated) played once its
+// first frame is complete. --screen sets the server's size (1024x768);
+// --wm runs that window manager on it (tests/support/WindowManager) and
+// --label says so in every row. Each round runs every program once,
 // starting one further along the list each round, so that no program always
 // follows the same neighbour. --rows prints Markdown table rows (Measure |
 // Result | Target | Verdict) for bench/run-all.sh instead of the report.
@@ -18,16 +27,19 @@
 // FirstFrameProbe.h defines the moments measured.
 // Exit status: 0 when every program was measured, 1 when a target was missed,
 // 2 when a program could not be measured.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "FirstFrameProbe.h"
 #include "Summary.h"
+#include "tests/support/WindowManager.h"
 #include "tests/support/XvfbServer.h"
 
 namespace {
@@ -50,6 +62,12 @@ struct Options {
     double maxRssMb = 0;
     std::string hwmAtMost;
     std::string framesDir;
+    int screenWidth = 1024;
+    int screenHeight = 768;
+    std::string wm;
+    std::string label;
+    std::vector<std::string> judged;
+    std::vector<std::pair<std::string, std::vector<std::string>>> roads;
     std::vector<Program> programs;
 };
 
@@ -76,6 +94,25 @@ bool parse(int argc, char** argv, Options& o) {
             o.rows = true;
         } else if (a == "--frames") {
             o.framesDir = value();
+        } else if (a == "--screen") {
+            if (std::sscanf(value().c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 ||
+                o.screenWidth < 640 || o.screenHeight < 480 || o.screenWidth > 8192 ||
+                o.screenHeight > 8192) {
+                return false;
+            }
+        } else if (a == "--wm") {
+            o.wm = value();
+        } else if (a == "--label") {
+            o.label = value();
+        } else if (a == "--judge") {
+            o.judged.push_back(value());
+        } else if (a == "--road") {
+            const std::string r = value();
+            const auto eq = r.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                return false;
+            }
+            o.roads.emplace_back(r.substr(0, eq), splitWords(r.substr(eq + 1)));
         } else if (a == "--hwm-at-most") {
             o.hwmAtMost = value();
         } else if (a == "--max-rss-mb") {
@@ -92,7 +129,7 @@ bool parse(int argc, char** argv, Options& o) {
             if (eq == std::string::npos || eq == 0) {
                 return false;
             }
-            Program p{a.substr(0, eq), splitWords(a.substr(eq + 1)), {}};
+            Program p{a.substr(0, eq), splitWords(a.substr(eq + 1)), {}, {}};
             // Leading VAR=value words are the program's environment, as in a shell.
             while (!p.argv.empty() && p.argv.front().find('=') != std::string::npos &&
                    p.argv.front().front() != '/') {
@@ -105,11 +142,22 @@ bool parse(int argc, char** argv, Options& o) {
             o.programs.push_back(std::move(p));
         }
     }
+    for (auto& [name, keys] : o.roads) {
+        bool found = false;
+        for (Program& p : o.programs) {
+            if (p.name == name) {
+                p.road = keys;
+                found = true;
+            }
+        }
+        if (!found) return false;
+    }
+    if (o.judged.empty() && !o.programs.empty()) o.judged.push_back(o.programs.front().name);
     return !o.programs.empty() && o.rounds > 0 && o.warmup >= 0 && o.timeoutMs > 0;
 }
 
 struct Results {
-    std::vector<double> first, mapped, paint, rssMb, hwmMb;
+    std::vector<double> first, mapped, paint, rssMb, hwmMb, roadHwmMb;
 };
 
 std::string fmt(const char* f, double a) {
@@ -145,12 +193,21 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    auto server = testsupport::XvfbServer::start(1024, 768);
+    auto server = testsupport::XvfbServer::start(o.screenWidth, o.screenHeight);
     if (!server) {
         std::fprintf(stderr, "calcul_startup: cannot start Xvfb\n");
         return 2;
     }
+    std::optional<testsupport::WindowManager> wm;
+    if (!o.wm.empty()) {
+        wm = testsupport::WindowManager::start(server->display(), o.wm);
+        if (!wm) {
+            std::fprintf(stderr, "calcul_startup: cannot start the window manager %s\n", o.wm.c_str());
+            return 2;
+        }
+    }
     startup::FirstFrameProbe::Options probeOptions;
+    probeOptions.windowManager = wm.has_value();
     probeOptions.timeout = std::chrono::milliseconds(o.timeoutMs);
     probeOptions.framesDir = o.framesDir;
     auto probe = startup::FirstFrameProbe::connect(server->display(), probeOptions);
@@ -179,67 +236,96 @@ int main(int argc, char** argv) {
             res.paint.push_back(r.sample->firstPaintMs);
             res.rssMb.push_back(static_cast<double>(r.sample->maxRssKb) * 1024.0 / 1e6);
             res.hwmMb.push_back(static_cast<double>(r.sample->hwmKb) * 1024.0 / 1e6);
+            if (!p.road.empty())
+                res.roadHwmMb.push_back(static_cast<double>(r.sample->roadHwmKb) * 1024.0 / 1e6);
         }
     }
 
-    const Program& subject = o.programs.front();
-    const Results& mine = results[subject.name];
-    const double rss = Summary::of(mine.rssMb).max;
+    auto isJudged = [&](const Program& p) {
+        return std::find(o.judged.begin(), o.judged.end(), p.name) != o.judged.end();
+    };
+    const std::string tag = o.label.empty() ? "" : " " + o.label;
     bool missed = false;
 
     if (o.rows) {
         for (const Program& p : o.programs) {
             const Results& r = results[p.name];
             std::printf(
-                "| startup %s: first frame (min / median / max of %d); first paint, map (medians) | %s; "
+                "| startup %s%s: first frame (min / median / max of %d); first paint, map (medians) | %s; "
                 "%.1f, %.1f ms | | |\n",
-                p.name.c_str(), o.rounds, triple(Summary::of(r.first), "ms").c_str(),
+                p.name.c_str(), tag.c_str(), o.rounds, triple(Summary::of(r.first), "ms").c_str(),
                 Summary::of(r.paint).median, Summary::of(r.mapped).median);
         }
-        for (const Program& p : o.programs) {
-            if (&p == &subject) {
-                continue;
-            }
-            const double ratio = Summary::of(mine.first).median / Summary::of(results[p.name].first).median;
-            std::string target, verdict;
-            for (const Target& t : o.targets) {
-                if (t.other == p.name) {
-                    const bool ok = ratio <= t.ratio;
-                    missed = missed || !ok;
-                    target = fmt("≤ %.2f", t.ratio);
-                    verdict = ok ? "pass" : "**missed**";
+        for (const Program& subject : o.programs) {
+            if (!isJudged(subject)) continue;
+            const Results& mine = results[subject.name];
+            for (const Program& p : o.programs) {
+                if (isJudged(p)) {
+                    continue;
                 }
+                const double ratio =
+                    Summary::of(mine.first).median / Summary::of(results[p.name].first).median;
+                std::string target, verdict;
+                for (const Target& t : o.targets) {
+                    if (t.other == p.name) {
+                        const bool ok = ratio <= t.ratio;
+                        missed = missed || !ok;
+                        target = fmt("≤ %.2f", t.ratio);
+                        verdict = ok ? "pass" : "**missed** by " + fmt("%.2f", ratio - t.ratio);
+                    }
+                }
+                std::printf("| startup %s / %s%s (medians) | %.2f | %s | %s |\n", subject.name.c_str(),
+                            p.name.c_str(), tag.c_str(), ratio, target.c_str(), verdict.c_str());
             }
-            std::printf("| startup %s / %s (medians) | %.2f | %s | %s |\n", subject.name.c_str(),
-                        p.name.c_str(), ratio, target.c_str(), verdict.c_str());
         }
         const auto other = results.find(o.hwmAtMost);
         const double hwmLimit = other != results.end() ? Summary::of(other->second.hwmMb).max : 0;
+        const double roadLimit = other != results.end() ? Summary::of(other->second.roadHwmMb).max : 0;
         for (const Program& p : o.programs) {
             const Results& r = results[p.name];
             std::string target, verdict;
-            if (&p == &subject) {
+            auto judge = [&](bool ok, const std::string& what, double by) {
+                missed = missed || !ok;
+                target += (target.empty() ? "" : "; ") + what;
+                verdict += (verdict.empty() ? "" : "; ") +
+                           std::string(ok ? "pass" : "**missed** by " + fmt("%.1f MB", by));
+            };
+            if (isJudged(p)) {
                 if (o.maxRssMb > 0) {
-                    const bool ok = Summary::of(r.rssMb).max <= o.maxRssMb;
-                    missed = missed || !ok;
-                    target = fmt("ru_maxrss ≤ %.0f MB", o.maxRssMb);
-                    verdict = ok ? "pass" : "**missed**";
+                    const double v = Summary::of(r.rssMb).max;
+                    judge(v <= o.maxRssMb, fmt("ru_maxrss ≤ %.0f MB", o.maxRssMb), v - o.maxRssMb);
                 }
                 if (hwmLimit > 0) {
-                    const bool ok = Summary::of(r.hwmMb).max <= hwmLimit;
-                    missed = missed || !ok;
-                    target += (target.empty() ? "" : "; ") + fmt("VmHWM ≤ %.1f MB", hwmLimit) + " (" +
-                              o.hwmAtMost + ")";
-                    verdict += (verdict.empty() ? "" : "; ") + std::string(ok ? "pass" : "**missed**");
+                    const double v = Summary::of(r.hwmMb).max;
+                    judge(v <= hwmLimit, fmt("VmHWM ≤ %.1f MB", hwmLimit) + " (" + o.hwmAtMost + ")",
+                          v - hwmLimit);
+                }
+                if (roadLimit > 0 && !r.roadHwmMb.empty()) {
+                    const double v = Summary::of(r.roadHwmMb).max;
+                    judge(v <= roadLimit,
+                          fmt("after the road ≤ %.1f MB", roadLimit) + " (" + o.hwmAtMost + ")",
+                          v - roadLimit);
                 }
             }
-            std::printf("| peak RSS %s (ru_maxrss, max; own VmHWM, max) | %.1f MB; %.1f MB | %s | %s |\n",
-                        p.name.c_str(), Summary::of(r.rssMb).max, Summary::of(r.hwmMb).max, target.c_str(),
-                        verdict.c_str());
+            if (r.roadHwmMb.empty()) {
+                std::printf(
+                    "| peak RSS %s%s (ru_maxrss, max; own VmHWM, max) | %.1f MB; %.1f MB | %s | %s |\n",
+                    p.name.c_str(), tag.c_str(), Summary::of(r.rssMb).max, Summary::of(r.hwmMb).max,
+                    target.c_str(), verdict.c_str());
+            } else {
+                std::printf(
+                    "| peak RSS %s%s (ru_maxrss, max; own VmHWM at the first frame, max; own VmHWM after "
+                    "its road, max) | %.1f MB; %.1f MB; %.1f MB | %s | %s |\n",
+                    p.name.c_str(), tag.c_str(), Summary::of(r.rssMb).max, Summary::of(r.hwmMb).max,
+                    Summary::of(r.roadHwmMb).max, target.c_str(), verdict.c_str());
+            }
         }
         return missed ? 1 : 0;
     }
 
+    const Program& subject = o.programs.front();
+    const Results& mine = results[subject.name];
+    const double rss = Summary::of(mine.rssMb).max;
     std::printf(
         "Start-up to first frame on Xvfb %s (built-in fonts only, LANG=C.UTF-8), %d rounds after %d "
         "warm-up, order rotated each round\n\n",

@@ -157,6 +157,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/backend/Accessibility.h"
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/Surface.h"
 
@@ -246,6 +247,13 @@ public:
 
     // Milliseconds since the backend started (virtual time when headless).
     virtual ULONG nowMs() = 0;
+
+    // --- assistive technology (optional) ---------------------------------
+    // Where the windowing layer describes its windows (Accessibility.h),
+    // at each present when the description has changed; null (the
+    // default) for a host without a screen reader's tree, and the
+    // description is then never built.
+    virtual AccessibilitySink* accessibility() { return nullptr; }
 
     // --- the desktop's size and top-level windows hosted one by one ------
     // See "Hosting top-level windows" above. Every call has a default that

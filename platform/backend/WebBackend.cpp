@@ -58,6 +58,13 @@ EM_JS(int, calcul_web_clipboard, (char* out, int capacity), {
 EM_JS(void, calcul_web_set_clipboard, (const char* utf8), {
     Module.calculHost.setClipboardText(UTF8ToString(utf8));
 });
+
+// The description of the windows as JSON (WebBackend::describe); a page
+// without a mirror ignores it.
+EM_JS(void, calcul_web_describe, (const char* json), {
+    const host = Module.calculHost;
+    if (host.describe) host.describe(JSON.parse(UTF8ToString(json)));
+});
 // clang-format on
 
 namespace platform {
@@ -70,7 +77,73 @@ enum class PageEvent : int {
     Key = 1,      // down, repeat, unshifted character, modifiers; text: the key's name
     Text = 2,     // modifiers; text: what was typed
     Pointer = 3,  // x, y, scale, modifiers, button (-1 for a move), down
+    Action = 4,   // what (NodeAction), the node's id / 65536, the node's id % 65536
 };
+
+// What assistive technology asks of a node of the mirror.
+enum class NodeAction : int {
+    Activate = 1,  // a button pressed, a menu item chosen
+    Focus = 2,     // a text box focused
+};
+
+const char* roleName(AccessibleRole role) {
+    switch (role) {
+        case AccessibleRole::Window:
+            return "region";
+        case AccessibleRole::Dialog:
+            return "dialog";
+        case AccessibleRole::AlertDialog:
+            return "alertdialog";
+        case AccessibleRole::MenuBar:
+            return "menubar";
+        case AccessibleRole::Menu:
+            return "menu";
+        case AccessibleRole::MenuItem:
+            return "menuitem";
+        case AccessibleRole::TextBox:
+            return "textbox";
+        case AccessibleRole::Button:
+            return "button";
+        case AccessibleRole::Text:
+            return "text";
+        case AccessibleRole::Image:
+            return "img";
+    }
+    return "text";
+}
+
+// A JSON string of code page 850 text.
+void appendString(std::string& out, std::string_view cp850Text) {
+    out += '"';
+    for (const char c : cp850::toUtf8(cp850Text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// Decimal digits of any node number (ids are below 2^48, places 16-bit).
+void appendNumber(std::string& out, std::int64_t n) {
+    if (n < 0) out += '-';
+    auto magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) out += digits[--count];
+}
 
 PointerButton pointerButton(int domButton) {
     switch (domButton) {
@@ -92,7 +165,13 @@ std::unique_ptr<Backend> WebBackend::create(DesktopSize desktop) {
     return std::unique_ptr<Backend>(new WebBackend(desktop));
 }
 
-WebBackend::WebBackend(DesktopSize desktop) : desktop_(desktop), startMs_(emscripten_get_now()) {}
+WebBackend::WebBackend(DesktopSize desktop) : desktop_(desktop), startMs_(emscripten_get_now()) {
+    mirror_.desktopHeight = desktop.height;
+}
+
+WebBackend::~WebBackend() {
+    if (!mirror_.described.empty()) calcul_web_describe("[]");
+}
 
 ULONG WebBackend::nowMs() {
     // Whole milliseconds, wrapping after 2^32 as the contract's counter does.
@@ -137,11 +216,93 @@ bool WebBackend::drain(std::vector<InputEvent>& out) {
                     input_.pointerButton(pointerButton(fields[4]), fields[5] != 0, fields[0], fields[1], out);
                 break;
             }
+            case PageEvent::Action: {
+                const std::uint64_t node =
+                    (static_cast<std::uint64_t>(static_cast<std::uint32_t>(fields[1])) << 16) |
+                    (static_cast<std::uint32_t>(fields[2]) & 0xFFFFu);
+                act(node, fields[0], out);
+                break;
+            }
             case PageEvent::None:
                 break;
         }
     }
     return out.size() > before;
+}
+
+void WebBackend::act(std::uint64_t node, int action, std::vector<InputEvent>& out) const {
+    const std::vector<AccessibleNode>& described = mirror_.described;
+    const auto it = std::find_if(described.begin(), described.end(),
+                                 [&](const AccessibleNode& n) { return n.id == node; });
+    if (it == described.end() || it->right <= it->left || it->top <= it->bottom) return;
+    InputEvent e;
+    e.y = (it->bottom + it->top) / 2;
+    switch (static_cast<NodeAction>(action)) {
+        case NodeAction::Activate:
+            e.x = (it->left + it->right) / 2;
+            break;
+        case NodeAction::Focus:
+            // Past the end of the text, so that the cursor lands after it,
+            // where typing goes on, as it does when a field is entered by
+            // the keyboard. A field too narrow for that is clicked in its
+            // middle.
+            e.x = it->right - 5 > it->left ? it->right - 5 : (it->left + it->right) / 2;
+            break;
+        default:
+            return;
+    }
+    for (const auto kind :
+         {InputEvent::Kind::MouseMove, InputEvent::Kind::ButtonDown, InputEvent::Kind::ButtonUp}) {
+        e.kind = kind;
+        out.push_back(e);
+    }
+}
+
+// --- assistive technology ---------------------------------------------------
+
+void WebBackend::Mirror::describe(std::span<const AccessibleNode> nodes) {
+    described.assign(nodes.begin(), nodes.end());
+    // One array of objects; the page's mirror places each node over the
+    // canvas in desktop pixels from the top-left corner, as the canvas is.
+    std::string json;
+    json.reserve(nodes.size() * 160);
+    json += '[';
+    for (const AccessibleNode& n : nodes) {
+        if (json.size() > 1) json += ',';
+        json += "{\"id\":";
+        appendNumber(json, static_cast<std::int64_t>(n.id));
+        json += ",\"parent\":";
+        appendNumber(json, static_cast<std::int64_t>(n.parent));
+        json += ",\"role\":\"";
+        json += roleName(n.role);
+        json += "\",\"states\":";
+        appendNumber(json, n.states);
+        json += ",\"name\":";
+        appendString(json, n.name);
+        json += ",\"value\":";
+        appendString(json, n.value);
+        json += ",\"description\":";
+        appendString(json, n.description);
+        json += ",\"shortcut\":";
+        appendString(json, n.shortcut);
+        json += ",\"labelledBy\":";
+        appendNumber(json, static_cast<std::int64_t>(n.labelledBy));
+        json += ",\"cursor\":";
+        appendNumber(json, n.cursor);
+        json += ",\"anchor\":";
+        appendNumber(json, n.anchor);
+        json += ",\"x\":";
+        appendNumber(json, n.left);
+        json += ",\"y\":";
+        appendNumber(json, desktopHeight - n.top);
+        json += ",\"width\":";
+        appendNumber(json, n.right - n.left);
+        json += ",\"height\":";
+        appendNumber(json, n.top - n.bottom);
+        json += '}';
+    }
+    json += ']';
+    calcul_web_describe(json.c_str());
 }
 
 void WebBackend::pollEvents(std::vector<InputEvent>& out) {

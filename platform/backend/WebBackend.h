@@ -19,7 +19,12 @@
 //    else the key's character;
 //  * text from the page's text input (typing, dead keys, compose and input
 //    methods alike), UTF-8, turned into code page 850;
-//  * the pointer in canvas pixels at the scale the page shows the desktop.
+//  * the pointer in canvas pixels at the scale the page shows the desktop;
+//  * what assistive technology does to the page's mirror of the windows
+//    (web/mirror.js, built from the description this backend hands it, with
+//    nodes named by their ids only): a button or a menu item activated, a
+//    text box focused. Each becomes the click a person would make there, so
+//    it goes through the program exactly as that click would.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +45,8 @@ public:
     // The canvas is opened at `desktop`'s size, that of the surface that
     // will be presented.
     static std::unique_ptr<Backend> create(DesktopSize desktop);
-    ~WebBackend() override = default;
+    // Takes the mirror's elements away: the program has ended.
+    ~WebBackend() override;
 
     WebBackend(const WebBackend&) = delete;
     WebBackend& operator=(const WebBackend&) = delete;
@@ -53,11 +59,16 @@ public:
     void setClipboardText(std::string_view cp850) override;
     ULONG nowMs() override;
 
+    AccessibilitySink* accessibility() override { return &mirror_; }
+
 private:
     explicit WebBackend(DesktopSize desktop);
 
     // Takes the events the page has queued; false when there were none.
     bool drain(std::vector<InputEvent>& out);
+    // The click that carries out an action on a node of the last
+    // description; nothing for a node that is gone.
+    void act(std::uint64_t node, int action, std::vector<InputEvent>& out) const;
 
     DesktopSize desktop_;  // what the canvas was opened at; the page's pointer is in it
     InputNormaliser input_;
@@ -67,6 +78,17 @@ private:
     int width_ = 0;
     int height_ = 0;
     double startMs_;  // the page's clock (ms since navigation) when the backend started
+    // Hands the description to the page's mirror and keeps it, for the
+    // page's actions point into it. A member rather than a second base of
+    // the backend: the browser build then needs no code for casts across
+    // several bases.
+    class Mirror final : public AccessibilitySink {
+    public:
+        void describe(std::span<const AccessibleNode> nodes) override;
+        std::vector<AccessibleNode> described;
+        int desktopHeight = 0;
+    };
+    Mirror mirror_;
 };
 
 }  // namespace platform

@@ -185,11 +185,13 @@ PresentationSpace* Painting::presentationSpace(HPS hps) {
 void Painting::present() {
     if (apart_) {
         presentApart();
-        return;
+    } else if (!dirty_.empty()) {
+        backend_.present(surface_, dirty_.rects());
+        dirty_.clear();
     }
-    if (dirty_.empty()) return;
-    backend_.present(surface_, dirty_.rects());
-    dirty_.clear();
+    // After the picture, which it must not hold back; and even when nothing
+    // was drawn, as a change of focus alone must still be told.
+    semantics_.present(backend_);
 }
 
 void Painting::presentApart() {

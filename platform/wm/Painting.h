@@ -13,6 +13,7 @@
 #include "platform/graphics/Region.h"
 #include "platform/graphics/Surface.h"
 #include "platform/wm/HandleTable.h"
+#include "platform/wm/Semantics.h"
 
 namespace platform {
 
@@ -52,9 +53,11 @@ public:
     // earliest, or its topmost invalid ancestor, so parents paint first.
     HWND nextWindowToPaint(HWND within = NULLHANDLE) const;
 
-    // Shows what was drawn since the last present.
+    // Shows what was drawn since the last present (and, to a backend that
+    // takes one, the description of the windows when it changed).
     void present();
     const Region& dirty() const { return dirty_; }
+    Semantics& semantics() { return semantics_; }
 
     // Each top-level window drawn into a surface of its own and presented
     // to the backend on its own (Backend rule H2); the desktop is never
@@ -86,6 +89,7 @@ private:
     HandleTable<PresentationSpace> spaces_;
     Region dirty_;
     std::uint64_t serial_ = 0;  // invalidation order, for fair painting
+    Semantics semantics_;
     bool apart_ = false;
     std::map<HWND, Apart> aparts_;
 };

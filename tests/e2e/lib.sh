@@ -16,6 +16,7 @@ work=
 xvfb_display=
 xvfb_pid=
 wm_pid=
+wm_name=
 window=
 exit_status=
 calcul_pid=
@@ -55,9 +56,19 @@ stop_at_exit() {
 }
 
 # end_process PID: ends now, by its id, a process handed to stop_at_exit,
-# reaps it, and drops it from what is ended at exit.
+# reaps it, and drops it from what is ended at exit. SIGKILL follows when
+# SIGTERM has not ended it within 2 s: fluxbox's SIGTERM handler makes X
+# requests and hangs when the signal lands during one of its own.
 end_process() {
-  if kill "$1" 2>/dev/null; then wait "$1" 2>/dev/null || true; fi
+  if kill "$1" 2>/dev/null; then
+    local _
+    for _ in $(seq 20); do
+      kill -0 "$1" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+  fi
   local kept=() p
   for p in "${servers[@]}"; do
     [[ $p == "$1" ]] || kept+=("$p")
@@ -124,13 +135,34 @@ managed() {
   [[ $self == "$named" ]]
 }
 
-# start_wm: openbox on $xvfb_display (needs openbox and xprop), its process in
-# wm_pid, once it manages the screen; status 1 when it ends or does not get
-# there within 10 s. Its output goes to $work/wm.log.
+# start_wm [NAME]: the window manager NAME (openbox by default, icewm or
+# fluxbox; needs it and xprop) on $xvfb_display, its process in wm_pid and
+# its name in wm_name, once it manages the screen; status 1 when it ends, or
+# does not get there within 10 s, and 2 for a name it does not know. Its
+# output goes to $work/wm.log. Fluxbox gets a home of its own in the work
+# folder, with an overlay that keeps its style from setting a wallpaper:
+# that would start fbsetbg, and xmessage when no image viewer is installed.
 start_wm() {
-  local _
-  DISPLAY=$xvfb_display openbox --sm-disable </dev/null >"$work/wm.log" 2>&1 &
+  local name=${1:-openbox} _
+  case $name in
+    openbox)
+      DISPLAY=$xvfb_display openbox --sm-disable </dev/null >"$work/wm.log" 2>&1 &
+      ;;
+    icewm)
+      DISPLAY=$xvfb_display icewm </dev/null >"$work/wm.log" 2>&1 &
+      ;;
+    fluxbox)
+      mkdir -p "$work/wm-home/.fluxbox"
+      printf 'background: none\n' >"$work/wm-home/.fluxbox/overlay"
+      HOME=$work/wm-home DISPLAY=$xvfb_display fluxbox </dev/null >"$work/wm.log" 2>&1 &
+      ;;
+    *)
+      echo "start_wm: no window manager called $name" >"$work/wm.log"
+      return 2
+      ;;
+  esac
   wm_pid=$!
+  wm_name=$name
   stop_at_exit "$wm_pid"
   for _ in $(seq 100); do
     managed && return 0
@@ -144,6 +176,7 @@ start_wm() {
 stop_wm() {
   if [[ -n $wm_pid ]]; then end_process "$wm_pid"; fi
   wm_pid=
+  wm_name=
 }
 
 # wait_for_window: the program's visible main window in $window, within 10 s;

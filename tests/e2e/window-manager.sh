@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
-# Calcul under a real window manager (openbox, through start_wm): the window
-# is managed (listed in _NET_CLIENT_LIST), its class is the one the desktop
+# Calcul under a real window manager (openbox by default, or icewm or
+# fluxbox, through start_wm): the window is managed (listed in _NET_CLIENT_LIST), its class is the one the desktop
 # entry's StartupWMClass names, so that launchers and taskbars match the two,
 # and each way the window manager closes it (Alt+F4, its key binding, and
 # wmctrl's close request) ends the program by its quit path: exit status 0,
 # nothing on stderr.
-#   window-manager.sh PATH/TO/calcul PATH/TO/calcul.desktop
+#   window-manager.sh PATH/TO/calcul PATH/TO/calcul.desktop [openbox|icewm|fluxbox]
 # Exit status 0 passed, 77 skipped (no X server, window manager or tools here), else failed.
 set -u
 calcul=$1
 desktop_entry=$2
+wm=${3:-openbox}
 
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-need_tools Xvfb openbox xprop xdotool wmctrl
+need_tools Xvfb "$wm" xprop xdotool wmctrl
 start_work
 start_xvfb || fail "no X server could be started"
-start_wm || fail "openbox did not start: $(tail -c 300 "$work/wm.log")"
+start_wm "$wm" || fail "$wm did not start: $(tail -c 300 "$work/wm.log")"
 export DISPLAY=$xvfb_display
 # Under the sanitizers, LeakSanitizer lists the suppressions it used on
 # standard error at exit: not the program's output.
@@ -40,18 +41,18 @@ for how in "key alt+F4" "wmctrl -c"; do
     [[ $managed_ids == *"$id"* ]] && break
     sleep 0.1
   done
-  [[ $managed_ids == *"$id"* ]] || fail "[$how] openbox does not manage the window: $managed_ids"
+  [[ $managed_ids == *"$id"* ]] || fail "[$how] $wm does not manage the window: $managed_ids"
   class=$(xprop -id "$window" WM_CLASS)
   [[ $class == *", \"$wm_class\"" ]] || fail "[$how] the window's class is not $wm_class: $class"
 
-  # Openbox gives the focus to a new window; the close keys go to the active one.
+  # Each of these gives the focus to a new window; the close keys go to the active one.
   active=
   for _ in $(seq 50); do
     active=$(xdotool getactivewindow 2>/dev/null)
     [[ $active == "$window" ]] && break
     sleep 0.1
   done
-  [[ $active == "$window" ]] || fail "[$how] openbox did not activate the window (active: ${active:-none})"
+  [[ $active == "$window" ]] || fail "[$how] $wm did not activate the window (active: ${active:-none})"
   sleep 0.3
 
   case $how in
@@ -63,5 +64,5 @@ for how in "key alt+F4" "wmctrl -c"; do
   [[ $exit_status == 0 ]] || fail "[$how] calcul ended with status $exit_status"
   [[ -s $work/calcul.err ]] && fail "[$how] calcul wrote on stderr"
 done
-kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended during the test"
+kill -0 "$wm_pid" 2>/dev/null || fail "$wm ended during the test"
 echo passed

@@ -1,7 +1,7 @@
 // The window manager that tests start on their private X server: running
 // and managing the screen when start() returns, gone when it is ended, and
 // startable again on the same server, as a test that tries several window
-// managers in turn needs.
+// managers in turn needs; for each window manager the tests use.
 #include "tests/support/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -50,21 +50,36 @@ bool running(pid_t pid) {
 }
 
 TEST(WindowManager, ManagesTheScreenOnceStartedAndIsGoneOnceEnded) {
-    if (!haveTool("Xvfb") || !haveTool("openbox")) GTEST_SKIP() << "Xvfb or openbox is not installed";
+    if (!haveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     auto server = testsupport::XvfbServer::start(640, 480);
     ASSERT_TRUE(server) << "Xvfb did not start";
 
-    for (int round = 0; round < 2; ++round) {
-        pid_t pid = -1;
-        {
-            auto wm = testsupport::WindowManager::start(server->display());
-            ASSERT_TRUE(wm) << "round " << round;
-            pid = wm->pid();
-            EXPECT_NE(supportingWindow(server->display()), static_cast<xcb_window_t>(XCB_WINDOW_NONE));
-            EXPECT_TRUE(running(pid));
+    int tried = 0;
+    for (const char* name : {"openbox", "icewm", "fluxbox"}) {
+        if (!haveTool(name)) continue;
+        ++tried;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(std::string(name) + ", round " + std::to_string(round));
+            pid_t pid = -1;
+            {
+                auto wm = testsupport::WindowManager::start(server->display(), name);
+                ASSERT_TRUE(wm);
+                pid = wm->pid();
+                EXPECT_NE(supportingWindow(server->display()), static_cast<xcb_window_t>(XCB_WINDOW_NONE));
+                EXPECT_TRUE(running(pid));
+            }
+            EXPECT_FALSE(running(pid)) << "the window manager outlives its end";
         }
-        EXPECT_FALSE(running(pid)) << "round " << round << ": the window manager outlives its end";
     }
+    if (tried == 0) GTEST_SKIP() << "no window manager is installed";
+}
+
+TEST(WindowManager, StartFailsForAWindowManagerItDoesNotKnow) {
+    if (!haveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    auto server = testsupport::XvfbServer::start(640, 480);
+    ASSERT_TRUE(server) << "Xvfb did not start";
+    EXPECT_FALSE(testsupport::WindowManager::start(server->display(), "no-such-wm"));
+    EXPECT_FALSE(testsupport::WindowManager::start(server->display(), "openbox; true"));
 }
 
 TEST(WindowManager, StartFailsOnADisplayThatDoesNotAnswer) {

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "platform/backend/XcbBackend.h"
 #include "platform/graphics/Palette.h"
 #include "tests/platform/XcbExtensionHidingProxy.h"
+#include "tests/support/XvfbServer.h"
 
 using platform::InputEvent;
 using platform::Surface;
@@ -43,44 +45,6 @@ namespace {
 bool haveTool(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
-
-// A private X server that picks its own display number (-displayfd).
-class Xvfb {
-public:
-    explicit Xvfb(const char* screen = "1600x1200x24") {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int devNull = open("/dev/null", O_WRONLY);
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // One pixel of a window as the server shows it (0x00RRGGBB).
 std::uint32_t pixelOf(xcb_connection_t* c, xcb_window_t window, int x, int y) {
@@ -130,12 +94,12 @@ class XcbBackendTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!haveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", server_.display().c_str(), 1);
+        ASSERT_TRUE(server_) << "Xvfb did not start";
+        setenv("DISPLAY", server_->display().c_str(), 1);
         backend_ = XcbBackend::create({desktop_.width(), desktop_.height()});
         ASSERT_NE(backend_, nullptr);
         xcb_ = static_cast<XcbBackend*>(backend_.get());
-        test_ = xcb_connect(server_.display().c_str(), nullptr);
+        test_ = xcb_connect(server_->display().c_str(), nullptr);
         ASSERT_EQ(xcb_connection_has_error(test_), 0);
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) desktop_.setPixel(x, y, static_cast<platform::Color>(x << 8 | y));
@@ -206,12 +170,12 @@ protected:
         xcb_aux_sync();
     }
     void setLayout(const char* layout) {
-        const std::string cmd = "setxkbmap -display " + server_.display() + " " + layout;
+        const std::string cmd = "setxkbmap -display " + server_->display() + " " + layout;
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         pumpFor(100ms);  // the map change reaches the backend
     }
 
-    Xvfb server_;
+    std::optional<testsupport::XvfbServer> server_ = testsupport::XvfbServer::start(1600, 1200);
     std::unique_ptr<platform::Backend> backend_;
     XcbBackend* xcb_ = nullptr;
     xcb_connection_t* test_ = nullptr;
@@ -515,13 +479,13 @@ TEST(XcbBackendRequestLimit, EveryPutFitsAServerWithoutBigRequestsOrSharedMemory
     // memory. Each desktop pixel has a colour of its own, so that nothing is
     // filled instead.
     if (!haveTool("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    Xvfb server("2200x1700x24");
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    auto server = testsupport::XvfbServer::start(2200, 1700);
+    ASSERT_TRUE(server) << "Xvfb did not start";
     // Connected first and kept to the end: the server resets whenever its
     // last client leaves, and turns away whoever comes meanwhile.
-    xcb_connection_t* test = xcb_connect(server.display().c_str(), nullptr);
+    xcb_connection_t* test = xcb_connect(server->display().c_str(), nullptr);
     ASSERT_EQ(xcb_connection_has_error(test), 0);
-    XcbExtensionHidingProxy proxy(server.display(), {"BIG-REQUESTS", "MIT-SHM"});
+    XcbExtensionHidingProxy proxy(server->display(), {"BIG-REQUESTS", "MIT-SHM"});
     ASSERT_FALSE(proxy.display().empty());
     {
         xcb_connection_t* probe = xcb_connect(proxy.display().c_str(), nullptr);
@@ -639,7 +603,7 @@ protected:
         }
     }
     std::string xclip(const std::string& args) {
-        return "DISPLAY=" + server_.display() + " timeout 10 xclip -selection clipboard " + args;
+        return "DISPLAY=" + server_->display() + " timeout 10 xclip -selection clipboard " + args;
     }
 };
 
@@ -782,7 +746,7 @@ TEST_F(XcbClipboardTest, AnOwnerThatTricklesItsTextPastesNothingAtTheDeadline) {
     xcb_window_t requestor = 0;
     xcb_atom_t into = 0;
     int chunks = 0;
-    FakeOwner owner(server_.display(), clipboard, [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
+    FakeOwner owner(server_->display(), clipboard, [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
         if (const auto* r = asSelectionRequest(e)) {
             requestor = r->requestor;
             into = r->property;
@@ -870,11 +834,11 @@ private:
 
 TEST_F(XcbClipboardTest, AnIncrTransferPastesOnlyWhenItEndsWithTheEmptyChunk) {
     {
-        IncrOwner owner(atoms(), server_.display(), {"1", "2"}, IncrOwner::End::EmptyChunk);
+        IncrOwner owner(atoms(), server_->display(), {"1", "2"}, IncrOwner::End::EmptyChunk);
         EXPECT_EQ(backend_->clipboardText(), "12");
     }
     {
-        IncrOwner owner(atoms(), server_.display(), {"1", "2"}, IncrOwner::End::ChunkThenDelete);
+        IncrOwner owner(atoms(), server_->display(), {"1", "2"}, IncrOwner::End::ChunkThenDelete);
         EXPECT_EQ(backend_->clipboardText(), "") << "a transfer cut short pastes nothing";
     }
 }
@@ -894,18 +858,19 @@ TEST_F(XcbClipboardTest, OnlyTheAnswerToItsOwnRequestIsTaken) {
     };
     for (const Stray& stray : strays) {
         SCOPED_TRACE(stray.what);
-        FakeOwner owner(server_.display(), clipboard, [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
-            const auto* r = asSelectionRequest(e);
-            if (r == nullptr) return;
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, XCB_ATOM_STRING, 8, 5,
-                                "stray");
-            FakeOwner::notify(c, *r, stray.selection ? stray.selection : r->selection,
-                              stray.target ? stray.target : r->target,
-                              stray.property ? stray.property : r->property);
-            std::this_thread::sleep_for(200ms);
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, utf8, 8, 5, "right");
-            FakeOwner::notify(c, *r, r->selection, r->target, r->property);
-        });
+        FakeOwner owner(
+            server_->display(), clipboard, [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
+                const auto* r = asSelectionRequest(e);
+                if (r == nullptr) return;
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, XCB_ATOM_STRING, 8,
+                                    5, "stray");
+                FakeOwner::notify(c, *r, stray.selection ? stray.selection : r->selection,
+                                  stray.target ? stray.target : r->target,
+                                  stray.property ? stray.property : r->property);
+                std::this_thread::sleep_for(200ms);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, utf8, 8, 5, "right");
+                FakeOwner::notify(c, *r, r->selection, r->target, r->property);
+            });
         EXPECT_EQ(backend_->clipboardText(), "right");
     }
 }
@@ -917,7 +882,7 @@ TEST_F(XcbClipboardTest, ALateAnswerToAnEarlierPasteIsNotTaken) {
     const xcb_atom_t utf8 = atom("UTF8_STRING");
     std::vector<xcb_selection_request_event_t> requests;
     FakeOwner owner(
-        server_.display(), atom("CLIPBOARD"), [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
+        server_->display(), atom("CLIPBOARD"), [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
             const auto* r = asSelectionRequest(e);
             if (r == nullptr) return;
             requests.push_back(*r);
@@ -951,10 +916,10 @@ TEST_F(XcbClipboardTest, ASignalDuringAPasteEndsItAtOnceAndQuits) {
         std::unique_ptr<IncrOwner> trickling;
         if (c.trickles) {
             trickling =
-                std::make_unique<IncrOwner>(atoms(), server_.display(), std::vector<std::string>(60, "y"),
+                std::make_unique<IncrOwner>(atoms(), server_->display(), std::vector<std::string>(60, "y"),
                                             IncrOwner::End::EmptyChunk, 100ms);
         } else {
-            silent = std::make_unique<FakeOwner>(server_.display(), atom("CLIPBOARD"),
+            silent = std::make_unique<FakeOwner>(server_->display(), atom("CLIPBOARD"),
                                                  [](xcb_connection_t*, const xcb_generic_event_t*) {});
         }
         const pthread_t self = pthread_self();
@@ -981,7 +946,7 @@ TEST_F(XcbClipboardTest, ASignalDuringAPasteEndsItAtOnceAndQuits) {
 TEST_F(XcbClipboardTest, AnOwnerThatDoesNotAnswerInTimeIsNotAskedAgain) {
     std::vector<xcb_atom_t> asked;
     std::mutex askedLock;
-    FakeOwner owner(server_.display(), atom("CLIPBOARD"),
+    FakeOwner owner(server_->display(), atom("CLIPBOARD"),
                     [&](xcb_connection_t* c, const xcb_generic_event_t* e) {
                         const auto* r = asSelectionRequest(e);
                         if (r == nullptr) return;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -72,9 +74,53 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-pid_t spawnOpenbox(const std::string& display) {
-    std::vector<std::string> args = {"openbox", "--sm-disable"};
+// How each window manager is run: its arguments, and whether it wants a
+// home of its own. Fluxbox writes its configuration into the home on first
+// start, and its default style sets a wallpaper through fbsetbg, which puts
+// up an xmessage when no image viewer is installed: a window of a third
+// program on the screen under test.
+struct Recipe {
+    const char* name;
+    std::vector<std::string> args;
+    bool ownHome;
+};
+
+const Recipe* recipeFor(const std::string& name) {
+    static const Recipe recipes[] = {
+        {"openbox", {"openbox", "--sm-disable"}, false},
+        {"icewm", {"icewm"}, false},
+        {"fluxbox", {"fluxbox"}, true},
+    };
+    for (const Recipe& r : recipes) {
+        if (name == r.name) return &r;
+    }
+    return nullptr;
+}
+
+// A fresh folder with the fluxbox overlay that keeps styles from setting
+// the background; empty when it cannot be made.
+std::string makeFluxboxHome() {
+    char pattern[] = "/tmp/calcul-wm-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return {};
+    const std::filesystem::path home = pattern;
+    std::error_code ec;
+    std::filesystem::create_directory(home / ".fluxbox", ec);
+    std::ofstream overlay(home / ".fluxbox" / "overlay");
+    overlay << "background: none\n";
+    if (ec || !overlay) {
+        std::filesystem::remove_all(home, ec);
+        return {};
+    }
+    return home.string();
+}
+
+pid_t spawnWindowManager(const Recipe& recipe, const std::string& display, const std::string& home) {
+    std::vector<std::string> args = recipe.args;
     std::vector<std::string> env = environmentFor(display);
+    if (!home.empty()) {
+        std::erase_if(env, [](const std::string& e) { return e.rfind("HOME=", 0) == 0; });
+        env.push_back("HOME=" + home);
+    }
     std::vector<char*> argv = pointers(args);
     std::vector<char*> envp = pointers(env);
     posix_spawn_file_actions_t actions;
@@ -91,21 +137,67 @@ pid_t spawnOpenbox(const std::string& display) {
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    const int rc = posix_spawnp(&pid, "openbox", &actions, &attributes, argv.data(), envp.data());
+    const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }
 
+// Maps a small window of its own until the window manager has mapped it
+// (MapNotify), then destroys it; false at DEADLINE or once GONE() says the
+// window manager has ended.
+template <typename Gone>
+bool mapsWindows(xcb_connection_t* c, xcb_window_t root, Clock::time_point deadline, Gone gone) {
+    const xcb_window_t probe = xcb_generate_id(c);
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 16, 16, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    bool mapped = false;
+    while (!mapped && !gone() && Clock::now() < deadline && !xcb_connection_has_error(c)) {
+        xcb_map_window(c, probe);
+        xcb_flush(c);
+        const auto retry = Clock::now() + std::chrono::milliseconds(100);
+        while (!mapped && Clock::now() < retry) {
+            pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
+            poll(&pfd, 1, 20);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+                const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+                mapped = mapped || ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && map->window == probe);
+                std::free(event);
+            }
+        }
+    }
+    xcb_destroy_window(c, probe);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return mapped;
+}
+
+void removeHome(const std::string& home) {
+    if (home.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+}
+
+// SIGTERM, then SIGKILL when it has not ended within 2 s: fluxbox's handler
+// for SIGTERM makes X requests itself, and when the signal lands during one
+// of its own round trips it waits forever for Xlib's lock.
 void endProcess(pid_t pid) {
     kill(pid, SIGTERM);
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < deadline) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        poll(nullptr, 0, 20);
+    }
+    kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
 }
 
 }  // namespace
 
-std::optional<WindowManager> WindowManager::start(const std::string& display,
+std::optional<WindowManager> WindowManager::start(const std::string& display, const std::string& name,
                                                   std::chrono::milliseconds timeout) {
+    const Recipe* recipe = recipeFor(name);
+    if (recipe == nullptr) return std::nullopt;
     Connection connection(xcb_connect(display.c_str(), nullptr));
     xcb_connection_t* c = connection.get();
     if (xcb_connection_has_error(c)) return std::nullopt;
@@ -118,30 +210,53 @@ std::optional<WindowManager> WindowManager::start(const std::string& display,
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
 
-    const pid_t pid = spawnOpenbox(display);
-    if (pid < 0) return std::nullopt;
+    std::string home;
+    if (recipe->ownHome) {
+        home = makeFluxboxHome();
+        if (home.empty()) return std::nullopt;
+    }
+    const pid_t pid = spawnWindowManager(*recipe, display, home);
+    if (pid < 0) {
+        removeHome(home);
+        return std::nullopt;
+    }
     const auto deadline = Clock::now() + timeout;
     while (!managed(c, root, check)) {
         // Its end is noticed within a tenth of a second, not at the deadline.
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            removeHome(home);
+            return std::nullopt;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0 || xcb_connection_has_error(c)) {
             endProcess(pid);
+            removeHome(home);
             return std::nullopt;
         }
         pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
         poll(&pfd, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) std::free(event);
     }
-    return WindowManager(pid);
+    // The check is set early in a window manager's start; a map request
+    // that comes before its event loop runs can be lost (openbox drops it,
+    // and the window stays unmapped for good). Ready means: it has mapped
+    // a window of ours, asked again every tenth of a second.
+    if (!mapsWindows(c, root, deadline, [&] { return waitpid(pid, nullptr, WNOHANG) == pid; })) {
+        if (waitpid(pid, nullptr, WNOHANG) != pid) endProcess(pid);
+        removeHome(home);
+        return std::nullopt;
+    }
+    return WindowManager(pid, home);
 }
 
-WindowManager::WindowManager(WindowManager&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+WindowManager::WindowManager(WindowManager&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), home_(std::exchange(other.home_, {})) {}
 
 WindowManager& WindowManager::operator=(WindowManager&& other) noexcept {
     if (this != &other) {
         stop();
         pid_ = std::exchange(other.pid_, -1);
+        home_ = std::exchange(other.home_, {});
     }
     return *this;
 }
@@ -153,6 +268,8 @@ WindowManager::~WindowManager() {
 void WindowManager::stop() {
     if (pid_ > 0) endProcess(pid_);
     pid_ = -1;
+    removeHome(home_);
+    home_.clear();
 }
 
 }  // namespace testsupport

@@ -1,10 +1,15 @@
-// Calcul in its page, in headless Chromium: the roads a user takes, by
-// keyboard and by mouse, checked on the canvas's pixels and in the page.
+// Calcul in its page, in a headless browser (each engine): the roads a user
+// takes, by keyboard and by mouse, checked on the canvas's pixels and in the
+// page.
 // Desktop points are those of the program's own session scripts
 // (tests/sessions), origin lower left.
 import { after, afterEach, before, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
+import { readdirSync } from "node:fs";
 import * as web from "./support.mjs";
+
+// What the page may ask its server for: the staged files, and the folder.
+const pageFiles = ["/", ...readdirSync(web.pageDir).map((name) => "/" + name)];
 
 // Where things are on the desktop.
 const menuCalcul = [100, 366];
@@ -25,26 +30,26 @@ const triangle = { corner: [509, 252], hypotenuse: [484, 219], inside: [480, 150
 const confirmation = [300, 240];
 
 let server;
-let chromium;
+let browser;
 let page;
 let errors;
 
 before(async () => {
   server = await web.startServer();
-  chromium = await web.launchBrowser();
+  browser = await web.launchBrowser();
 });
 after(async () => {
-  await chromium?.close();
+  await browser?.close();
   await server?.close();
 });
 beforeEach(async () => {
-  ({ page, errors } = await web.openPage(chromium.browser, server.url));
+  ({ page, errors } = await web.openPage(browser.browser, server.url));
   await web.settle(page);
 });
 afterEach(async () => {
   await page?.close();
   assert.deepEqual(errors, [], "nothing said in error on the console");
-  assert.ok(server.requests.every((path) => ["/", "/calcul.js", "/calcul.wasm"].includes(path)),
+  assert.ok(server.requests.every((path) => pageFiles.includes(path)),
             `only the page's own files are fetched: ${server.requests}`);
 });
 
@@ -69,7 +74,7 @@ describe("a calculation", () => {
     await web.type(page, "4");
     // Y, Termine, Aide, OK.
     for (let i = 0; i < 3; ++i) await web.press(page, "Tab");
-    await web.press(page, "Space");
+    await web.press(page, " ");
     await expectTriangle();
     // Every pixel as the native program shows it after the same keys.
     const native = await web.nativeShot(["key Alt+C", "key H", 'type "3"', "key Tab", 'type "4"', "key Tab",
@@ -81,20 +86,33 @@ describe("a calculation", () => {
     const end = await web.ended(page);
     assert.equal(end.code, 0);
     assert.ok(end.shown);
-    assert.match(end.text, /Calcul has ended \(exit code 0\)/);
+    assert.equal(end.text, "Calcul s\u2019est terminé (code de sortie 0).");
   });
 
-  // At whatever whole scale the page shows the desktop, the pointer lands
-  // on the desktop pixel under it.
-  for (const { scale, width, height } of [
-    { scale: 1, width: 680, height: 520 },
-    { scale: 2, width: 1300, height: 1000 },
-    { scale: 3, width: 1920, height: 1440 },
+  // At whatever scale the page shows the desktop, the pointer lands on the
+  // desktop pixel under it. The scale is whole CSS pixels per desktop pixel
+  // where the desktop fits, or whole device pixels where more of them fit
+  // (a dense screen, a zoom of 150 %), made whole device pixels where that
+  // is near (crisp), never less than 1: a smaller page scrolls.
+  for (const { width, height, ratio = 1, css } of [
+    { width: 680, height: 520, css: 1 },
+    { width: 1300, height: 1000, css: 2 },
+    { width: 1920, height: 1440, css: 3 },
+    { width: 1300, height: 1000, ratio: 2, css: 2 },
+    { width: 1300, height: 1000, ratio: 1.5, css: 2 },
+    { width: 700, height: 600, ratio: 1.25, css: 1 },
+    { width: 1400, height: 1100, ratio: 1.1, css: 2 / 1.1 },
+    { width: 1000, height: 800, ratio: 2, css: 1.5 },
+    { width: 866, height: 666, ratio: 1.5, css: 2 / 1.5 },
+    { width: 500, height: 400, css: 1 },
   ]) {
-    it(`goes by mouse at scale ${scale}`, async () => {
-      await page.setViewport({ width, height });
-      await page.waitForFunction((w) => document.getElementById("screen").getBoundingClientRect().width === w, {},
-                                 640 * scale);
+    it(`goes by mouse in ${width} × ${height} at ${ratio} device px per CSS px: ${css.toFixed(2)} CSS px a pixel`,
+       async () => {
+      await page.setViewport({ width, height, deviceScaleFactor: ratio });
+      await page.waitForFunction(
+          (w) => Math.abs(document.getElementById("screen").getBoundingClientRect().width - w) < 0.05, {}, 640 * css);
+      const overflows = await page.evaluate(() => document.documentElement.scrollWidth > window.innerWidth);
+      assert.equal(overflows, width < 640, "the page scrolls where the desktop is wider than it");
       await web.click(page, ...menuCalcul);
       await web.click(page, ...itemHypotenuse);
       assert.equal(await web.pixel(page, ...stroke), web.black, "the zero operands' stroke");
@@ -125,7 +143,7 @@ describe("the quit confirmation", () => {
     await web.click(page, ...buttonOui);
     const end = await web.ended(page);
     assert.equal(end.code, 0);
-    assert.match(end.text, /exit code 0/);
+    assert.match(end.text, /code de sortie 0/);
 
     const presents = await page.evaluate(() => window.calculPage.presents);
     await page.click("#again");
@@ -181,7 +199,7 @@ describe("Aide", () => {
   it("plays seven rising square tones, each as long as asked", async () => {
     // Every oscillator the page makes, with what it was asked to play.
     await page.close();
-    ({ page, errors } = await web.openPage(chromium.browser, server.url, {
+    ({ page, errors } = await web.openPage(browser.browser, server.url, {
       beforeLoad: () => {
         window.tones = [];
         const create = AudioContext.prototype.createOscillator;
@@ -238,8 +256,11 @@ describe("the About box", () => {
 describe("text", () => {
   it("takes é, drops what code page 850 cannot hold, and goes through the clipboard", async () => {
     const origin = new URL(server.url).origin;
-    await chromium.browser.defaultBrowserContext().overridePermissions(origin, ["clipboard-read",
-      "clipboard-write", "clipboard-sanitized-write"]);
+    // Firefox lets the page read it through its settings (support.mjs).
+    if (web.engine === "chromium") {
+      await browser.browser.defaultBrowserContext().overridePermissions(origin, ["clipboard-read",
+        "clipboard-write", "clipboard-sanitized-write"]);
+    }
     await openDialogByKeyboard();
     await web.type(page, "é€2");
     await web.chord(page, ["Shift", "Home"]);
@@ -254,7 +275,11 @@ describe("text", () => {
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), "12");
   });
 
-  it("cuts a paste at 16 MB of UTF-8, never inside a character", async () => {
+  // Firefox gives a page's listeners a clipboard of its own, not the one a
+  // script built the event with, so the pasted text cannot be made up there.
+  it("cuts a paste at 16 MB of UTF-8, never inside a character", {
+    skip: web.engine === "firefox" && "Firefox hands no made-up clipboard data to a listener",
+  }, async () => {
     const kept = await page.evaluate(() => {
       const keys = document.getElementById("keys");
       const event = (type, data) => new ClipboardEvent(type, { clipboardData: data, bubbles: true, cancelable: true });

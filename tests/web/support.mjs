@@ -1,14 +1,18 @@
-// What the page's tests and its benchmark share: a local server for
-// build-web/, Debian's chromium through puppeteer-core, and the page's
-// desktop read and driven in desktop pixels (origin lower left, y up, as the
-// program's own scripts give them).
+// What the page's tests and its benchmark share: a local server for the
+// staged page (build-web/site/), the installed browsers through
+// puppeteer-core (Debian's chromium over the DevTools protocol, Firefox ESR
+// over WebDriver BiDi), and the page's desktop read and driven in desktop
+// pixels (origin lower left, y up, as the program's own scripts give them).
+//
+// The engine is CALCUL_ENGINE ("chromium", the default, or "firefox"), so
+// that every test file runs in both: make test-web runs them once for each.
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { existsSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve, sep } from "node:path";
+import { delimiter, extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 
@@ -16,22 +20,34 @@ export const desktopWidth = 640;
 export const desktopHeight = 480;
 
 const here = fileURLToPath(new URL(".", import.meta.url));
-export const pageDir = resolve(process.env.CALCUL_WEB_DIR || join(here, "..", "..", "build-web"));
+export const pageDir = resolve(process.env.CALCUL_WEB_DIR || join(here, "..", "..", "build-web", "site"));
+
+export const engine = process.env.CALCUL_ENGINE || "chromium";
+if (!["chromium", "firefox"].includes(engine)) throw new Error(`CALCUL_ENGINE: no engine ${engine}`);
 
 const types = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript",
   ".wasm": "application/wasm",
+  ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
-// Serves the page's folder on 127.0.0.1 at a free port, and counts every
-// request, so that a test can tell that nothing else was asked for.
-export async function startServer(dir = pageDir) {
+// Serves the page's folder on 127.0.0.1 at a free port, under `prefix` (a
+// folder of the site, "/" for its root), and counts every request, so that a
+// test can tell that nothing else was asked for. close() also drops the
+// connections the browser keeps open: after it, the page is offline.
+export async function startServer(dir = pageDir, { prefix = "/" } = {}) {
   const requests = [];
   const server = createServer(async (request, response) => {
     const path = new URL(request.url, "http://127.0.0.1").pathname;
     requests.push(path);
-    const file = normalize(join(dir, path === "/" ? "index.html" : path));
+    if (!path.startsWith(prefix)) {
+      response.writeHead(404).end();
+      return;
+    }
+    const inside = path.slice(prefix.length);
+    const file = normalize(join(dir, inside === "" ? "index.html" : inside));
     if (!file.startsWith(dir + sep) || !existsSync(file)) {
       response.writeHead(404).end();
       return;
@@ -50,21 +66,72 @@ export async function startServer(dir = pageDir) {
     response.end(body);
   });
   await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  return { url, requests, close: () => new Promise((done) => server.close(done)) };
+  const url = `http://127.0.0.1:${server.address().port}${prefix}`;
+  return {
+    url,
+    requests,
+    close: () => new Promise((done) => {
+      server.close(done);
+      server.closeAllConnections();
+    }),
+  };
 }
 
-export function chromiumPath() {
-  for (const candidate of [process.env.CALCUL_CHROMIUM, "/usr/bin/chromium", "/usr/lib/chromium/chromium"]) {
-    if (candidate && existsSync(candidate)) return candidate;
+// The browser's program: the setting's (CALCUL_CHROMIUM, CALCUL_FIREFOX)
+// when given, else the first of the usual names on PATH.
+function browserPath(setting, names, pkg) {
+  if (setting) {
+    if (existsSync(setting)) return setting;
+    throw new Error(`no browser at ${setting}`);
   }
-  throw new Error("no chromium: install Debian's chromium package (make test-web does)");
+  for (const dir of (process.env.PATH || "").split(delimiter)) {
+    for (const name of names) {
+      const candidate = join(dir, name);
+      if (dir && existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error(`no ${names[0]} on PATH: install Debian's ${pkg} package (make test-web does)`);
+}
+export const chromiumPath = () => browserPath(process.env.CALCUL_CHROMIUM, ["chromium"], "chromium");
+export const firefoxPath = () => browserPath(process.env.CALCUL_FIREFOX, ["firefox-esr", "firefox"], "firefox-esr");
+
+// Firefox's settings for the tests and the benchmark: sound without a
+// gesture first, the asynchronous clipboard readable by the page, and
+// performance.now() to the microsecond rather than the millisecond.
+// `touch`: the primary pointer is a finger, with touch events, as on a
+// phone, for the whole browser (Chromium gets that for each page, from a
+// viewport with hasTouch and isMobile).
+function firefoxPrefs(touch) {
+  const prefs = {
+    "media.autoplay.default": 0,
+    "media.autoplay.blocking_policy": 0,
+    "dom.events.asyncClipboard.readText": true,
+    "dom.events.testing.asyncClipboard": true,
+    "privacy.reduceTimerPrecision": false,
+  };
+  if (touch) Object.assign(prefs, { "ui.primaryPointerCapabilities": 1, "dom.w3c_touch_events.enabled": 1 });
+  return prefs;
 }
 
-// A browser of its own with a fresh profile; the installed chromium, never a
-// downloaded one. The sandbox needs user namespaces that root does not get.
-export async function launchBrowser({ width = 1300, height = 1000 } = {}) {
-  const profile = await mkdtemp(join(tmpdir(), "calcul-chromium-"));
+// A browser of its own with a fresh profile: the installed one, never a
+// downloaded one, of the engine asked for (the run's, by default).
+export async function launchBrowser({ width = 1300, height = 1000, touch = false, engine: which = engine } = {}) {
+  const profile = await mkdtemp(join(tmpdir(), `calcul-${which}-`));
+  const close = async (browser) => {
+    await browser.close();
+    await rm(profile, { recursive: true, force: true });
+  };
+  if (which === "firefox") {
+    const browser = await puppeteer.launch({
+      browser: "firefox",
+      executablePath: firefoxPath(),
+      headless: true,
+      userDataDir: profile,
+      extraPrefsFirefox: firefoxPrefs(touch),
+      defaultViewport: { width, height },
+    });
+    return { browser, engine: which, close: () => close(browser) };
+  }
   const args = [
     "--disable-gpu",
     "--no-first-run",
@@ -74,7 +141,8 @@ export async function launchBrowser({ width = 1300, height = 1000 } = {}) {
     "--autoplay-policy=no-user-gesture-required",
     `--window-size=${width},${height}`,
   ];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  // The sandbox needs user namespaces that root does not get.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
   if (process.env.CALCUL_CHROMIUM_FLAGS) args.push(...process.env.CALCUL_CHROMIUM_FLAGS.split(" "));
   const browser = await puppeteer.launch({
     executablePath: chromiumPath(),
@@ -83,19 +151,14 @@ export async function launchBrowser({ width = 1300, height = 1000 } = {}) {
     args,
     defaultViewport: { width, height },
   });
-  return {
-    browser,
-    close: async () => {
-      await browser.close();
-      await rm(profile, { recursive: true, force: true });
-    },
-  };
+  return { browser, engine: which, close: () => close(browser) };
 }
 
 // A page on the server's index with the program running and its first
-// frame shown, and a record of everything the console said in error.
-export async function openPage(browser, url, { beforeLoad } = {}) {
-  const page = await browser.newPage();
+// frame shown, and a record of everything the console said in error; in a
+// new tab, or in `page` (one whose viewport is set first).
+export async function openPage(browser, url, { beforeLoad, page = null } = {}) {
+  page = page || await browser.newPage();
   const errors = [];
   page.on("console", (message) => {
     if (message.type() === "error") errors.push(message.text());
@@ -161,9 +224,29 @@ export async function pagePoint(page, x, y) {
   }, x, y);
 }
 
-export async function click(page, x, y) {
+// Where desktop pixel (x, y) lies in the viewport, the page first scrolled
+// (as its user would) when it is out of sight.
+export async function pointInSight(page, x, y) {
   const at = await pagePoint(page, x, y);
+  const [width, height] = await page.evaluate(() => [document.documentElement.clientWidth,
+                                                     document.documentElement.clientHeight]);
+  const dx = at.x < 0 || at.x >= width ? at.x - width / 2 : 0;
+  const dy = at.y < 0 || at.y >= height ? at.y - height / 2 : 0;
+  if (dx === 0 && dy === 0) return at;
+  await page.evaluate((sx, sy) => window.scrollBy(sx, sy), dx, dy);
+  return pagePoint(page, x, y);
+}
+
+export async function click(page, x, y) {
+  const at = await pointInSight(page, x, y);
   await page.mouse.click(at.x, at.y);
+  await settle(page);
+}
+
+// A finger's tap, where a touch screen is (the browser's viewport has one).
+export async function tap(page, x, y) {
+  const at = await pointInSight(page, x, y);
+  await page.touchscreen.tap(at.x, at.y);
   await settle(page);
 }
 
