@@ -12,6 +12,9 @@
 //  * XcbClipboard: the CLIPBOARD selection, both ways.
 //  * SignalDescriptor: SIGINT and SIGTERM, read in the same poll as the
 //    connection.
+//  * XcbTopLevelHost: where a window manager runs and the program asks for
+//    it, each top-level window of the layer an X window of its own, the
+//    host window then only their group leader, never mapped.
 //  * XcbKeyboard (keys through XKB), InputNormaliser (the input policy every
 //    host shares), AlsaBeeper (beeps through ALSA).
 //
@@ -35,6 +38,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,7 @@
 namespace platform {
 
 class XcbKeyboard;
+class XcbTopLevelHost;
 
 class XcbBackend final : public Backend, private XcbConnection::Events {
 public:
@@ -61,6 +66,17 @@ public:
     // that will be presented, 1..32767 each way. `icon`, when given, is what
     // the window manager shows for the window; it must outlive the backend.
     static std::unique_ptr<Backend> create(DesktopSize desktop, const IconTemplate* icon = nullptr);
+    // How the program's windows go on the screen, and the launch to end.
+    struct Options {
+        const IconTemplate* icon = nullptr;
+        // Each top-level window an X window of its own when a window manager
+        // runs (XcbTopLevelHost); else, and when false, the boxed desktop.
+        bool hostWhenManaged = false;
+        std::optional<int> scale;  // hosting: the scale asked for, else the largest that fits
+        // DESKTOP_STARTUP_ID: ended ("remove") once the main window is mapped.
+        std::string startupId;
+    };
+    static std::unique_ptr<Backend> create(DesktopSize desktop, Options options);
     ~XcbBackend() override;
 
     XcbBackend(const XcbBackend&) = delete;
@@ -74,6 +90,22 @@ public:
     void setClipboardText(std::string_view cp850) override;
     ULONG nowMs() override;
 
+    DesktopSize offeredDesktop(DesktopSize boxed) const override;
+    bool hostsTopLevels() const override { return topLevels_ != nullptr; }
+    void createTopLevel(const TopLevel& description) override;
+    void updateTopLevel(const TopLevel& description) override;
+    void configureTopLevel(HWND window, const RECTL& rect) override;
+    void showTopLevel(HWND window, bool shown) override;
+    void restackTopLevel(HWND window, HWND insertBehind) override;
+    void activateTopLevel(HWND window) override;
+    void destroyTopLevel(HWND window) override;
+    void presentTopLevel(HWND window, const Surface& pixels, std::span<const RECTL> dirty) override;
+    bool beginHostMove(HWND window, POINTL pointer) override;
+    void cancelHostMove(HWND window) override;
+    void grabPointer(HWND menu) override;
+
+    // For tests: the host of top-level windows (null: the boxed desktop).
+    const XcbTopLevelHost* topLevelHost() const { return topLevels_.get(); }
     // For tests: the host window, and where the desktop lies in it.
     std::uint32_t window() const { return host_.id(); }
     std::uint32_t pixmap() const { return picture_.pixmap(); }  // what the server holds of the picture
@@ -84,7 +116,10 @@ public:
     std::size_t eventsSetAside() const { return connection_->eventsSetAside(); }
 
 private:
-    XcbBackend(std::unique_ptr<XcbConnection> connection, DesktopSize desktop, const IconTemplate* icon);
+    XcbBackend(std::unique_ptr<XcbConnection> connection, DesktopSize desktop, Options options);
+    // The window manager's host of top-level windows, when one runs.
+    void setUpTopLevels(DesktopSize desktop);
+    void setStartupId();
     void loadKeyboard();
     void sendQuit();
 
@@ -92,6 +127,9 @@ private:
     void key(const xcb_key_press_event_t& e, bool down) override;
     void button(const xcb_button_press_event_t& e, bool down) override;
     void motion(const xcb_motion_notify_event_t& e) override;
+    // A pointer event on a hosted window, or held by a grab: placed from
+    // the root, where the layer's desktop lies.
+    void hostedPointer(const xcb_button_press_event_t& e, std::optional<bool> down);
     void configured(const xcb_configure_notify_event_t& e) override;
     void clientMessage(const xcb_client_message_event_t& e) override;
     void destroyed(xcb_window_t window) override;
@@ -114,6 +152,9 @@ private:
     std::vector<InputEvent>* out_ = nullptr;  // where the handlers append, while pollEvents runs
     bool quitSent_ = false;
     std::uint64_t startNs_ = 0;
+    Options options_;
+    std::unique_ptr<XcbTopLevelHost> topLevels_;  // before the connection goes
+    bool topLevelShown_ = false;
 };
 
 }  // namespace platform

@@ -3,6 +3,13 @@
 // other system SDL serves), loaded from its module only then, so that a run
 // on X11 maps no SDL library at all. CALCUL_BACKEND=xcb or =sdl allows only
 // that one.
+//
+// On X11 with a window manager, each of the program's windows is an X
+// window of its own on the user's desktop; CALCUL_DESKTOP=box keeps them
+// all in one window (the boxed desktop, as without a window manager), and
+// CALCUL_SCALE=N sets their scale. DESKTOP_STARTUP_ID, the launch a
+// launcher waits to see end, is taken here and unset, so that no program
+// started from this one ends it a second time.
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +19,7 @@
 #include <string>
 
 #include "platform/backend/XcbBackend.h"
+#include "platform/backend/XcbHostGeometry.h"
 #include "platform/wm/Resources.h"
 
 namespace platform {
@@ -70,7 +78,16 @@ std::unique_ptr<Backend> createDefaultBackend(DesktopSize desktop) {
     const bool xcb = only == nullptr || std::strcmp(only, "sdl") != 0;
     const bool sdl = only == nullptr || std::strcmp(only, "xcb") != 0;
     if (xcb) {
-        if (auto backend = XcbBackend::create(desktop, ResourceRegistry::instance().icon(1))) return backend;
+        XcbBackend::Options options;
+        options.icon = ResourceRegistry::instance().icon(1);
+        const char* mode = std::getenv("CALCUL_DESKTOP");
+        options.hostWhenManaged = mode == nullptr || std::strcmp(mode, "box") != 0;
+        options.scale = XcbHostGeometry::parseScale(std::getenv("CALCUL_SCALE"));
+        if (const char* id = std::getenv("DESKTOP_STARTUP_ID")) {
+            options.startupId = id;
+            unsetenv("DESKTOP_STARTUP_ID");
+        }
+        if (auto backend = XcbBackend::create(desktop, std::move(options))) return backend;
     }
     // SDL sizes its window from the first frame's surface.
     return sdl ? loadSdlBackend() : nullptr;

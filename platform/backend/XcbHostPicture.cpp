@@ -1,0 +1,147 @@
+#include "platform/backend/XcbHostPicture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr int kTile = 32;
+// A fill request's rectangles are 8 bytes each; this many stay far within
+// any server's request limit.
+constexpr std::size_t kFillsPerRequest = 4096;
+
+bool uniform(const Surface& s, LONG x0, LONG x1, LONG y0, LONG y1, Color& colour) {
+    colour = s.topRow(s.height() - 1 - static_cast<int>(y0))[x0];
+    for (LONG y = y0; y < y1; ++y) {
+        const Color* row = s.topRow(s.height() - 1 - static_cast<int>(y));
+        for (LONG x = x0; x < x1; ++x)
+            if (row[x] != colour) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+XcbHostPicture::XcbHostPicture(xcb_connection_t* connection, xcb_window_t root, std::uint8_t depth,
+                               XcbConnection::PixelFormat format, std::size_t chunkBytes)
+    : connection_(connection), root_(root), depth_(depth), format_(format), chunkBytes_(chunkBytes) {}
+
+XcbHostPicture::~XcbHostPicture() {
+    if (xcb_connection_has_error(connection_)) return;
+    if (pixmap_ != 0) xcb_free_pixmap(connection_, pixmap_);
+    if (gc_ != 0) xcb_free_gc(connection_, gc_);
+}
+
+bool XcbHostPicture::resize(int width, int height, int scale) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    scale = std::max(scale, 1);
+    if (pixmap_ != 0 && width == width_ && height == height_ && scale == scale_) return false;
+    width_ = width;
+    height_ = height;
+    scale_ = scale;
+    if (pixmap_ != 0) xcb_free_pixmap(connection_, pixmap_);
+    pixmap_ = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, depth_, pixmap_, root_,
+                      static_cast<std::uint16_t>(std::clamp(width_ * scale_, 1, 32767)),
+                      static_cast<std::uint16_t>(std::clamp(height_ * scale_, 1, 32767)));
+    if (gc_ == 0) {
+        gc_ = xcb_generate_id(connection_);
+        const std::uint32_t values[] = {0, 0};  // black, no exposures
+        xcb_create_gc(connection_, gc_, pixmap_, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+    }
+    return true;
+}
+
+xcb_rectangle_t XcbHostPicture::toHost(const RECTL& r) const {
+    const int k = scale_;
+    auto clamp16 = [](long v) { return static_cast<std::int16_t>(std::clamp<long>(v, -32768, 32767)); };
+    auto clampU = [](long v) { return static_cast<std::uint16_t>(std::clamp<long>(v, 0, 32767)); };
+    return xcb_rectangle_t{clamp16(long{r.xLeft} * k), clamp16((long{height_} - r.yTop) * k),
+                           clampU((long{r.xRight} - r.xLeft) * k), clampU((long{r.yTop} - r.yBottom) * k)};
+}
+
+void XcbHostPicture::put(const Surface& pixels, std::span<const RECTL> dirty) {
+    if (pixmap_ == 0) return;
+    // Nothing beyond what an X pixmap can hold.
+    const LONG width = std::min({pixels.width(), width_, 32767 / scale_});
+    const LONG height = std::min({pixels.height(), height_, 32767 / scale_});
+    // Fills by colour, in host pixels.
+    std::vector<std::pair<std::uint32_t, std::vector<xcb_rectangle_t>>> fills;
+    for (const RECTL& r : dirty) {
+        const LONG x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, width);
+        const LONG y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, height);
+        if (x0 >= x1 || y0 >= y1) continue;
+        for (LONG bandTop = y1; bandTop > y0;) {
+            // Tiles on the window's own grid, counted from its top.
+            const LONG fromTop = pixels.height() - bandTop;
+            const LONG bandBottom = std::max(y0, pixels.height() - (fromTop / kTile + 1) * kTile);
+            LONG runStart = -1;
+            for (LONG tx = x0; tx < x1;) {
+                const LONG tileEnd = std::min(x1, (tx / kTile + 1) * kTile);
+                Color colour = 0;
+                if (uniform(pixels, tx, tileEnd, bandBottom, bandTop, colour)) {
+                    if (runStart >= 0) putPixels(pixels, RECTL{runStart, bandBottom, tx, bandTop});
+                    runStart = -1;
+                    const std::uint32_t pixel = format_.pack(colour);
+                    auto it = std::find_if(fills.begin(), fills.end(),
+                                           [pixel](const auto& f) { return f.first == pixel; });
+                    if (it == fills.end()) it = fills.insert(fills.end(), {pixel, {}});
+                    it->second.push_back(toHost(RECTL{tx, bandBottom, tileEnd, bandTop}));
+                } else if (runStart < 0) {
+                    runStart = tx;
+                }
+                tx = tileEnd;
+            }
+            if (runStart >= 0) putPixels(pixels, RECTL{runStart, bandBottom, x1, bandTop});
+            bandTop = bandBottom;
+        }
+    }
+    for (auto& [pixel, rects] : fills) fill(pixel, rects);
+}
+
+void XcbHostPicture::fill(std::uint32_t pixel, std::vector<xcb_rectangle_t>& rects) {
+    xcb_change_gc(connection_, gc_, XCB_GC_FOREGROUND, &pixel);
+    for (std::size_t i = 0; i < rects.size(); i += kFillsPerRequest) {
+        const std::size_t n = std::min(kFillsPerRequest, rects.size() - i);
+        xcb_poly_fill_rectangle(connection_, pixmap_, gc_, static_cast<std::uint32_t>(n), rects.data() + i);
+    }
+}
+
+void XcbHostPicture::putPixels(const Surface& pixels, const RECTL& r) {
+    const int k = scale_;
+    const int cols = static_cast<int>(r.xRight - r.xLeft);
+    const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
+    const std::size_t bytesPerRow = hostCols * 4 * static_cast<std::size_t>(k);
+    // At least one layer row per request: a row of a window at most 32767
+    // host pixels wide, k times, may exceed the chunk only on a tiny limit.
+    const std::size_t rowsPerPut =
+        std::max<std::size_t>(1, chunkBytes_ / std::max<std::size_t>(bytesPerRow, 1));
+    const xcb_rectangle_t at = toHost(r);
+    for (LONG top = r.yTop; top > r.yBottom;) {
+        const std::size_t rows = std::min(static_cast<std::size_t>(top - r.yBottom), rowsPerPut);
+        scratch_.resize(hostCols * rows * k);
+        for (std::size_t i = 0; i < rows; ++i) {
+            const Color* src =
+                pixels.topRow(pixels.height() - static_cast<int>(top) + static_cast<int>(i)) + r.xLeft;
+            std::uint32_t* dst = scratch_.data() + i * k * hostCols;
+            std::uint32_t* out = dst;
+            for (int c = 0; c < cols; ++c) {
+                const std::uint32_t v = format_.pack(src[c]);
+                for (int s = 0; s < k; ++s) *out++ = v;
+            }
+            for (int s = 1; s < k; ++s) std::memcpy(dst + s * hostCols, dst, hostCols * 4);
+        }
+        const auto y = static_cast<std::int16_t>(at.y + static_cast<int>(r.yTop - top) * k);
+        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_,
+                      static_cast<std::uint16_t>(hostCols), static_cast<std::uint16_t>(rows * k), at.x, y, 0,
+                      depth_, static_cast<std::uint32_t>(scratch_.size() * 4),
+                      reinterpret_cast<const std::uint8_t*>(scratch_.data()));
+        top -= static_cast<LONG>(rows);
+    }
+}
+
+}  // namespace platform
