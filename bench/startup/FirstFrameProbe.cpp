@@ -167,6 +167,15 @@ pid_t FirstFrameProbe::spawn(const std::vector<std::string>& argv, const std::ve
     return testsupport::spawnQuietly(argv, programEnvironment(display_, extraEnv), errPath);
 }
 
+void FirstFrameProbe::handlePending(Watch& watch) {
+    while (XPending(dpy_) > 0) {
+        XEvent ev;
+        XNextEvent(dpy_, &ev);
+        watch.eventTime = Clock::now();
+        handle(ev, watch);
+    }
+}
+
 void FirstFrameProbe::drainEvents() {
     XSync(dpy_, False);
     while (XPending(dpy_) > 0) {
@@ -329,12 +338,7 @@ bool FirstFrameProbe::waitQuiet(Watch& watch, int pidfd, std::chrono::millisecon
     const auto start = Clock::now();
     auto since = std::max(watch.lastChange, start);
     for (;;) {
-        while (XPending(dpy_) > 0) {
-            XEvent ev;
-            XNextEvent(dpy_, &ev);
-            watch.eventTime = Clock::now();
-            handle(ev, watch);
-        }
+        handlePending(watch);
         since = std::max(since, watch.lastChange);
         const auto now = Clock::now();
         if (now - since >= quiet || now - start >= cap) return true;
@@ -361,12 +365,7 @@ std::string FirstFrameProbe::playRoad(const Program& program, Watch& watch, int 
     const int toolfd = static_cast<int>(syscall(SYS_pidfd_open, tool, 0));
     bool done = false;
     while (!done) {
-        while (XPending(dpy_) > 0) {
-            XEvent ev;
-            XNextEvent(dpy_, &ev);
-            watch.eventTime = Clock::now();
-            handle(ev, watch);
-        }
+        handlePending(watch);
         pollfd fds[3] = {{ConnectionNumber(dpy_), POLLIN, 0}, {toolfd, POLLIN, 0}, {pidfd, POLLIN, 0}};
         poll(fds, 3, 1000);
         if ((fds[2].revents & POLLIN) != 0) {
@@ -412,12 +411,7 @@ ProbeResult FirstFrameProbe::measure(const Program& program) {
     const auto settleCap = std::chrono::seconds(5);
 
     for (;;) {
-        while (XPending(dpy_) > 0) {
-            XEvent ev;
-            XNextEvent(dpy_, &ev);
-            watch.eventTime = Clock::now();
-            handle(ev, watch);
-        }
+        handlePending(watch);
         const auto now = Clock::now();
         if (!error.empty()) {
             break;
