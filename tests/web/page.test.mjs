@@ -3,7 +3,7 @@
 // page.
 // Desktop points are those of the program's own session scripts
 // (tests/sessions), origin lower left.
-import { after, afterEach, before, beforeEach, describe, it } from "node:test";
+import { afterEach, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync } from "node:fs";
 import * as web from "./support.mjs";
@@ -29,28 +29,16 @@ const triangle = { corner: [509, 252], hypotenuse: [484, 219], inside: [480, 150
 // Inside the quit confirmation, over the main window's white client.
 const confirmation = [300, 240];
 
-let server;
-let browser;
+const session = web.pageSession();
 let page;
-let errors;
 
-before(async () => {
-  server = await web.startServer();
-  browser = await web.launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
 beforeEach(async () => {
-  ({ page, errors } = await web.openPage(browser.browser, server.url));
+  page = await session.open();
   await web.settle(page);
 });
-afterEach(async () => {
-  await page?.close();
-  assert.deepEqual(errors, [], "nothing said in error on the console");
-  assert.ok(server.requests.every((path) => pageFiles.includes(path)),
-            `only the page's own files are fetched: ${server.requests}`);
+afterEach(() => {
+  const { requests } = session.server;
+  assert.ok(requests.every((path) => pageFiles.includes(path)), `only the page's own files are fetched: ${requests}`);
 });
 
 async function expectTriangle() {
@@ -198,8 +186,7 @@ describe("closing", () => {
 describe("Aide", () => {
   it("plays seven rising square tones, each as long as asked", async () => {
     // Every oscillator the page makes, with what it was asked to play.
-    await page.close();
-    ({ page, errors } = await web.openPage(browser.browser, server.url, {
+    page = await session.open({
       beforeLoad: () => {
         window.tones = [];
         const create = AudioContext.prototype.createOscillator;
@@ -221,7 +208,7 @@ describe("Aide", () => {
           return oscillator;
         };
       },
-    }));
+    });
     await web.settle(page);
     await openDialogByKeyboard();
     await web.click(page, ...buttonAide);
@@ -255,10 +242,10 @@ describe("the About box", () => {
 
 describe("text", () => {
   it("takes é, drops what code page 850 cannot hold, and goes through the clipboard", async () => {
-    const origin = new URL(server.url).origin;
+    const origin = new URL(session.server.url).origin;
     // Firefox lets the page read it through its settings (support.mjs).
     if (web.engine === "chromium") {
-      await browser.browser.defaultBrowserContext().overridePermissions(origin, ["clipboard-read",
+      await session.browser.browser.defaultBrowserContext().overridePermissions(origin, ["clipboard-read",
         "clipboard-write", "clipboard-sanitized-write"]);
     }
     await openDialogByKeyboard();

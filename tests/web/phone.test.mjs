@@ -1,7 +1,7 @@
 // Calcul on a phone: 390 × 844 CSS px, 3 device px each, a touch screen
 // (Chromium emulates it for the page; Firefox is told its pointer is a
 // finger). The desktop is shown larger than the screen and the page pans.
-import { after, afterEach, before, beforeEach, describe, it } from "node:test";
+import { beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import * as web from "./support.mjs";
 
@@ -20,28 +20,12 @@ const bareDesktop = [200, 40];
 const besideWindow = [50, 250];
 const titleBar = [150, 386];
 
-let server;
-let browser;
+const session = web.pageSession({ width: phone.width, height: phone.height, touch: true });
 let page;
-let errors;
 
-before(async () => {
-  server = await web.startServer();
-  browser = await web.launchBrowser({ width: phone.width, height: phone.height, touch: true });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
 beforeEach(async () => {
-  page = await browser.browser.newPage();
-  await page.setViewport(phone);
-  ({ page, errors } = await web.openPage(browser.browser, server.url, { page }));
+  page = await session.open({ viewport: phone });
   await web.settle(page);
-});
-afterEach(async () => {
-  await page?.close();
-  assert.deepEqual(errors, [], "nothing said in error on the console");
 });
 
 const scroll = () => page.evaluate(() => [Math.round(window.scrollX), Math.round(window.scrollY)]);
