@@ -7,12 +7,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import * as web from "./support.mjs";
 
-const menuCalcul = [100, 366];
-const itemHypotenuse = [120, 344];
-const fieldX = [115, 86];
-const fieldY = [115, 44];
-const buttonOk = [201, 64];
-const triangle = { corner: [509, 252], hypotenuse: [484, 219], inside: [480, 150] };
+const { menuCalcul, itemHypotenuse, fieldX, fieldY, buttonOk, triangle } = web.points;
 
 const session = web.pageSession();
 let page;

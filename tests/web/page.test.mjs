@@ -11,21 +11,10 @@ import * as web from "./support.mjs";
 // What the page may ask its server for: the staged files, and the folder.
 const pageFiles = ["/", ...readdirSync(web.pageDir).map((name) => "/" + name)];
 
-// Where things are on the desktop.
-const menuCalcul = [100, 366];
-const itemHypotenuse = [120, 344];
-const menuTermine = [155, 366];
-const fieldX = [115, 86];
-const fieldY = [115, 44];
-const buttonOk = [201, 64];
-const buttonAide = [271, 46];
-const buttonTermine = [271, 88];
-const buttonOui = [285, 208];
-const buttonNon = [355, 208];
-// The trace window: a point of the zero operands' stroke, then the
-// triangle's corner, its hypotenuse and its white inside.
+const { menuCalcul, itemHypotenuse, menuTermine, fieldX, fieldY, buttonOk, buttonAide, buttonTermine, buttonOui,
+        buttonNon, triangle } = web.points;
+// A point of the trace window's stroke for zero operands.
 const stroke = [412, 122];
-const triangle = { corner: [509, 252], hypotenuse: [484, 219], inside: [480, 150] };
 // Inside the quit confirmation, over the main window's white client.
 const confirmation = [300, 240];
 

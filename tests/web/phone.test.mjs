@@ -6,15 +6,8 @@ import assert from "node:assert/strict";
 import * as web from "./support.mjs";
 
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-const menuCalcul = [100, 366];
-const itemHypotenuse = [120, 344];
-const fieldX = [115, 86];
-const fieldY = [115, 44];
-const buttonOk = [201, 64];
-const buttonTermine = [271, 88];
-const menuTermine = [155, 366];
-const buttonOui = [285, 208];
-const triangle = { corner: [509, 252], hypotenuse: [484, 219], inside: [480, 150] };
+const { menuCalcul, itemHypotenuse, fieldX, fieldY, buttonOk, buttonTermine, menuTermine, buttonOui,
+        triangle } = web.points;
 // Below the main window, and left of it.
 const bareDesktop = [200, 40];
 const besideWindow = [50, 250];

@@ -21,6 +21,25 @@ import puppeteer from "puppeteer-core";
 export const desktopWidth = 640;
 export const desktopHeight = 480;
 
+// Where the program's windows put things on the desktop, in desktop pixels
+// as the program's own session scripts give them (tests/sessions): the
+// menus, the dialog's fields and buttons, the quit question's buttons, and
+// the triangle the trace window draws for 3 and 4 (a point of its corner,
+// of its hypotenuse, and of its white inside).
+export const points = Object.freeze({
+  menuCalcul: [100, 366],
+  menuTermine: [155, 366],
+  itemHypotenuse: [120, 344],
+  fieldX: [115, 86],
+  fieldY: [115, 44],
+  buttonOk: [201, 64],
+  buttonAide: [271, 46],
+  buttonTermine: [271, 88],
+  buttonOui: [285, 208],
+  buttonNon: [355, 208],
+  triangle: { corner: [509, 252], hypotenuse: [484, 219], inside: [480, 150] },
+});
+
 const here = fileURLToPath(new URL(".", import.meta.url));
 export const pageDir = resolve(process.env.CALCUL_WEB_DIR || join(here, "..", "..", "build-web", "site"));
 
