@@ -24,34 +24,25 @@
 // Verdict) for bench/run-all.sh; --rows is accepted, as calcul_startup's.
 // Exit status: 0 when every target was met, 1 when one was missed, 2 when
 // something could not be measured.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "ScreenWatch.h"
+#include "bench/startup/Launcher.h"
 #include "bench/startup/Summary.h"
-#include "tests/support/WindowManager.h"
-#include "tests/support/XvfbServer.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
 using answer::Clock;
 using answer::ScreenWatch;
+using startup::fmt;
 using std::chrono::milliseconds;
 
 enum class Kind { Calcul, Xcalc, Bare };
@@ -65,13 +56,8 @@ struct Program {
     xcb_window_t window = 0;
 };
 
-struct Options {
-    int rounds = 11;
-    int warmup = 1;
-    int width = 1024, height = 768;
-    std::string wm = "openbox";
-    std::string label;
-    bool rows = false;
+struct Options : startup::CommonOptions {
+    Options() { wm = "openbox"; }
     int quietMs = 100;
     double ratio = 0.8;
     double dialogMs = 10;
@@ -88,89 +74,32 @@ constexpr int kCalculItemX = 90, kCalculItemY = 366;
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
+        const auto common = startup::parseCommonOption(argc, argv, i, o);
+        if (common == startup::Parsed::Bad) return false;
+        if (common == startup::Parsed::Taken) continue;
         const std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--rounds") {
-            o.rounds = std::atoi(value().c_str());
-        } else if (a == "--warmup") {
-            o.warmup = std::atoi(value().c_str());
-        } else if (a == "--screen") {
-            if (std::sscanf(value().c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 640 ||
-                o.height < 480 || o.width > 8192 || o.height > 8192)
-                return false;
-        } else if (a == "--wm") {
-            o.wm = value();
-        } else if (a == "--label") {
-            o.label = value();
-        } else if (a == "--rows") {
-            o.rows = true;
-        } else if (a == "--quiet-ms") {
+        if (a == "--quiet-ms") {
             o.quietMs = std::atoi(value().c_str());
         } else if (a == "--ratio") {
             o.ratio = std::atof(value().c_str());
         } else if (a == "--dialog-ms") {
             o.dialogMs = std::atof(value().c_str());
         } else {
-            const auto eq = a.find('=');
-            if (eq == std::string::npos || eq == 0) return false;
+            auto command = startup::parseCommandLine(a);
+            if (!command) return false;
             Program p;
-            p.name = a.substr(0, eq);
+            p.name = std::move(command->name);
             p.kind = p.name.rfind("calcul", 0) == 0  ? Kind::Calcul
                      : p.name.rfind("xcalc", 0) == 0 ? Kind::Xcalc
                                                      : Kind::Bare;
-            std::istringstream in(a.substr(eq + 1));
-            for (std::string w; in >> w;) {
-                if (p.argv.empty() && w.find('=') != std::string::npos && w.front() != '/') {
-                    p.env.push_back(w);
-                } else {
-                    p.argv.push_back(w);
-                }
-            }
-            if (p.argv.empty()) return false;
+            p.argv = std::move(command->argv);
+            p.env = std::move(command->env);
             o.programs.push_back(std::move(p));
         }
     }
-    return !o.programs.empty() && o.rounds > 0 && o.warmup >= 0 && o.quietMs > 0;
-}
-
-pid_t spawn(const Program& p, const std::string& display) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const bool locale = std::strncmp(*e, "LANG", 4) == 0 || std::strncmp(*e, "LC_", 3) == 0;
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && !locale) env.emplace_back(*e);
-    }
-    env.push_back("DISPLAY=" + display);
-    env.push_back("LANG=C.UTF-8");
-    env.insert(env.end(), p.env.begin(), p.env.end());
-    auto pointers = [](std::vector<std::string>& v) {
-        std::vector<char*> out;
-        for (std::string& s : v) out.push_back(s.data());
-        out.push_back(nullptr);
-        return out;
-    };
-    std::vector<std::string> args = p.argv;
-    std::vector<char*> argv = pointers(args);
-    std::vector<char*> envp = pointers(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-void end(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        usleep(20000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    // It finds each program's window in the window manager's list.
+    return !o.programs.empty() && !o.wm.empty() && o.rounds > 0 && o.warmup >= 0 && o.quietMs > 0;
 }
 
 // Where to click, on the screen, for each kind of program.
@@ -204,12 +133,6 @@ double ms(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-std::string fmt(const char* f, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, f, v);
-    return buf;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,34 +144,27 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    auto server = testsupport::XvfbServer::start(o.width, o.height);
-    if (!server) {
-        std::fprintf(stderr, "calcul_answer: cannot start Xvfb\n");
-        return 2;
-    }
-    auto wm = testsupport::WindowManager::start(server->display(), o.wm);
-    if (!wm) {
-        std::fprintf(stderr, "calcul_answer: cannot start the window manager %s\n", o.wm.c_str());
-        return 2;
-    }
-    auto screen = ScreenWatch::connect(server->display());
+    auto privateScreen = startup::startScreen("calcul_answer", o);
+    if (!privateScreen) return 2;
+    const auto& server = privateScreen->server;
+    auto screen = ScreenWatch::connect(server.display());
     if (!screen) {
         std::fprintf(stderr, "calcul_answer: %s has no DAMAGE or XTEST extension\n",
-                     server->display().c_str());
+                     server.display().c_str());
         return 2;
     }
     const milliseconds quiet(o.quietMs);
     const milliseconds cap(2000);
     int status = 0;
     auto stopAll = [&] {
-        for (Program& p : o.programs) end(p.pid);
+        for (Program& p : o.programs) testsupport::endProcess(p.pid);
     };
 
     // Every program up, one after the other: its window is the one that
     // joins the window manager's list.
     for (Program& p : o.programs) {
         const auto before = screen->clients();
-        p.pid = spawn(p, server->display());
+        p.pid = testsupport::spawnQuietly(p.argv, startup::programEnvironment(server.display(), p.env));
         const auto deadline = Clock::now() + std::chrono::seconds(10);
         while (p.pid > 0 && p.window == 0 && Clock::now() < deadline) {
             screen->settle(Clock::now(), milliseconds(20), milliseconds(50));

@@ -1,13 +1,12 @@
 #include "FirstFrameProbe.h"
 
-#include "CStrings.h"
+#include "Launcher.h"
+#include "tests/support/ChildProcess.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -21,8 +20,6 @@
 #include <set>
 #include <sstream>
 #include <utility>
-
-extern char** environ;
 
 namespace startup {
 namespace {
@@ -165,31 +162,18 @@ FirstFrameProbe::~FirstFrameProbe() {
     }
 }
 
-pid_t FirstFrameProbe::spawn(const std::vector<std::string>& argvIn, const std::vector<std::string>& extraEnv,
+pid_t FirstFrameProbe::spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
                              const std::string& errPath) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const bool locale = std::strncmp(*e, "LANG", 4) == 0 || std::strncmp(*e, "LC_", 3) == 0;
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && !locale) {
-            env.emplace_back(*e);
-        }
-    }
-    env.push_back("DISPLAY=" + display_);
-    env.push_back("LANG=C.UTF-8");
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp = nullTerminated(env);
-    std::vector<std::string> args = argvIn;
-    std::vector<char*> argv = nullTerminated(args);
+    return testsupport::spawnQuietly(argv, programEnvironment(display_, extraEnv), errPath);
+}
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+void FirstFrameProbe::handlePending(Watch& watch) {
+    while (XPending(dpy_) > 0) {
+        XEvent ev;
+        XNextEvent(dpy_, &ev);
+        watch.eventTime = Clock::now();
+        handle(ev, watch);
+    }
 }
 
 void FirstFrameProbe::drainEvents() {
@@ -354,12 +338,7 @@ bool FirstFrameProbe::waitQuiet(Watch& watch, int pidfd, std::chrono::millisecon
     const auto start = Clock::now();
     auto since = std::max(watch.lastChange, start);
     for (;;) {
-        while (XPending(dpy_) > 0) {
-            XEvent ev;
-            XNextEvent(dpy_, &ev);
-            watch.eventTime = Clock::now();
-            handle(ev, watch);
-        }
+        handlePending(watch);
         since = std::max(since, watch.lastChange);
         const auto now = Clock::now();
         if (now - since >= quiet || now - start >= cap) return true;
@@ -386,12 +365,7 @@ std::string FirstFrameProbe::playRoad(const Program& program, Watch& watch, int 
     const int toolfd = static_cast<int>(syscall(SYS_pidfd_open, tool, 0));
     bool done = false;
     while (!done) {
-        while (XPending(dpy_) > 0) {
-            XEvent ev;
-            XNextEvent(dpy_, &ev);
-            watch.eventTime = Clock::now();
-            handle(ev, watch);
-        }
+        handlePending(watch);
         pollfd fds[3] = {{ConnectionNumber(dpy_), POLLIN, 0}, {toolfd, POLLIN, 0}, {pidfd, POLLIN, 0}};
         poll(fds, 3, 1000);
         if ((fds[2].revents & POLLIN) != 0) {
@@ -437,12 +411,7 @@ ProbeResult FirstFrameProbe::measure(const Program& program) {
     const auto settleCap = std::chrono::seconds(5);
 
     for (;;) {
-        while (XPending(dpy_) > 0) {
-            XEvent ev;
-            XNextEvent(dpy_, &ev);
-            watch.eventTime = Clock::now();
-            handle(ev, watch);
-        }
+        handlePending(watch);
         const auto now = Clock::now();
         if (!error.empty()) {
             break;

@@ -96,6 +96,9 @@ private:
     void drainEvents();
     bool readContent(Window w, Watch& watch);
     void handle(const XEvent& ev, Watch& watch);
+    // Handles every event already queued, each stamped with the moment it
+    // was read (the moments measured are those of the events seen).
+    void handlePending(Watch& watch);
     void watchTop(Window w, Watch& watch);
     void locate(Watch& watch);
     bool waitQuiet(Watch& watch, int pidfd, std::chrono::milliseconds quiet, std::chrono::milliseconds cap);

@@ -32,18 +32,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "FirstFrameProbe.h"
+#include "Launcher.h"
 #include "Summary.h"
-#include "tests/support/WindowManager.h"
-#include "tests/support/XvfbServer.h"
 
 namespace {
 
+using startup::fmt;
 using startup::Program;
 using startup::Sample;
 using startup::Summary;
@@ -53,19 +52,12 @@ struct Target {
     double ratio = 0;
 };
 
-struct Options {
-    int rounds = 11;
-    int warmup = 1;
+struct Options : startup::CommonOptions {
     int timeoutMs = 10000;
-    bool rows = false;
     std::vector<Target> targets;
     double maxRssMb = 0;
     std::string hwmAtMost;
     std::string framesDir;
-    int screenWidth = 1024;
-    int screenHeight = 768;
-    std::string wm;
-    std::string label;
     std::vector<std::string> judged;
     std::vector<std::pair<std::string, std::vector<std::string>>> roads;
     std::vector<Program> programs;
@@ -82,28 +74,15 @@ std::vector<std::string> splitWords(const std::string& s) {
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
+        const auto common = startup::parseCommonOption(argc, argv, i, o);
+        if (common == startup::Parsed::Bad) return false;
+        if (common == startup::Parsed::Taken) continue;
         const std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--rounds") {
-            o.rounds = std::atoi(value().c_str());
-        } else if (a == "--warmup") {
-            o.warmup = std::atoi(value().c_str());
-        } else if (a == "--timeout-ms") {
+        if (a == "--timeout-ms") {
             o.timeoutMs = std::atoi(value().c_str());
-        } else if (a == "--rows") {
-            o.rows = true;
         } else if (a == "--frames") {
             o.framesDir = value();
-        } else if (a == "--screen") {
-            if (std::sscanf(value().c_str(), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 ||
-                o.screenWidth < 640 || o.screenHeight < 480 || o.screenWidth > 8192 ||
-                o.screenHeight > 8192) {
-                return false;
-            }
-        } else if (a == "--wm") {
-            o.wm = value();
-        } else if (a == "--label") {
-            o.label = value();
         } else if (a == "--judge") {
             o.judged.push_back(value());
         } else if (a == "--road") {
@@ -125,21 +104,10 @@ bool parse(int argc, char** argv, Options& o) {
             }
             o.targets.push_back({t.substr(0, eq), std::atof(t.c_str() + eq + 1)});
         } else {
-            const auto eq = a.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                return false;
-            }
-            Program p{a.substr(0, eq), splitWords(a.substr(eq + 1)), {}, {}};
-            // Leading VAR=value words are the program's environment, as in a shell.
-            while (!p.argv.empty() && p.argv.front().find('=') != std::string::npos &&
-                   p.argv.front().front() != '/') {
-                p.env.push_back(p.argv.front());
-                p.argv.erase(p.argv.begin());
-            }
-            if (p.argv.empty()) {
-                return false;
-            }
-            o.programs.push_back(std::move(p));
+            auto command = startup::parseCommandLine(a);
+            if (!command) return false;
+            o.programs.push_back(
+                {std::move(command->name), std::move(command->argv), std::move(command->env), {}});
         }
     }
     for (auto& [name, keys] : o.roads) {
@@ -159,12 +127,6 @@ bool parse(int argc, char** argv, Options& o) {
 struct Results {
     std::vector<double> first, mapped, paint, rssMb, hwmMb, roadHwmMb;
 };
-
-std::string fmt(const char* f, double a) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, f, a);
-    return buf;
-}
 
 // ru_maxrss of a spawned program cannot be below what the launcher held when
 // it spawned it (the kernel carries the old image's peak across the exec).
@@ -193,27 +155,17 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    auto server = testsupport::XvfbServer::start(o.screenWidth, o.screenHeight);
-    if (!server) {
-        std::fprintf(stderr, "calcul_startup: cannot start Xvfb\n");
-        return 2;
-    }
-    std::optional<testsupport::WindowManager> wm;
-    if (!o.wm.empty()) {
-        wm = testsupport::WindowManager::start(server->display(), o.wm);
-        if (!wm) {
-            std::fprintf(stderr, "calcul_startup: cannot start the window manager %s\n", o.wm.c_str());
-            return 2;
-        }
-    }
+    auto screen = startup::startScreen("calcul_startup", o);
+    if (!screen) return 2;
+    const auto& server = screen->server;
     startup::FirstFrameProbe::Options probeOptions;
-    probeOptions.windowManager = wm.has_value();
+    probeOptions.windowManager = screen->wm.has_value();
     probeOptions.timeout = std::chrono::milliseconds(o.timeoutMs);
     probeOptions.framesDir = o.framesDir;
-    auto probe = startup::FirstFrameProbe::connect(server->display(), probeOptions);
+    auto probe = startup::FirstFrameProbe::connect(server.display(), probeOptions);
     if (!probe) {
         std::fprintf(stderr, "calcul_startup: cannot reach %s or it has no DAMAGE extension\n",
-                     server->display().c_str());
+                     server.display().c_str());
         return 2;
     }
 
@@ -329,7 +281,7 @@ int main(int argc, char** argv) {
     std::printf(
         "Start-up to first frame on Xvfb %s (built-in fonts only, LANG=C.UTF-8), %d rounds after %d "
         "warm-up, order rotated each round\n\n",
-        server->display().c_str(), o.rounds, o.warmup);
+        server.display().c_str(), o.rounds, o.warmup);
     std::printf("%-10s %28s %12s %12s %22s\n", "program", "first frame min/med/max", "map med", "paint med",
                 "RSS max (VmHWM max)");
     for (const Program& p : o.programs) {

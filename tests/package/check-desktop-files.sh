@@ -15,15 +15,12 @@
 set -u
 build=$1
 version=$2
-for tool in appstreamcli convert compare identify; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (make test installs it)"
-    exit 77
-  fi
-done
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/../e2e/lib.sh"
+need_tools appstreamcli convert compare identify
+start_work
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Here a failed check does not end the script: the ones after it still run.
 failures=0
 fail() {
   echo "FAILED: $*" >&2

@@ -11,19 +11,10 @@ cpack=$1
 build=$2
 notes=${3:-strict}
 
-for tool in dpkg-deb dpkg-shlibdeps lintian; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed (make test installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/../e2e/lib.sh"
+need_tools dpkg-deb dpkg-shlibdeps lintian
+start_work
 
 if ! "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2

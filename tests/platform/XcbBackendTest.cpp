@@ -694,6 +694,25 @@ const xcb_selection_request_event_t* asSelectionRequest(const xcb_generic_event_
                : nullptr;
 }
 
+// An owner's opening of an INCR transfer of SIZE bytes: it listens to the
+// requestor's property and announces the transfer there; a chunk follows
+// each time the requestor deletes the property.
+void announceIncr(xcb_connection_t* c, const xcb_selection_request_event_t& r, xcb_atom_t incr,
+                  std::uint32_t size) {
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, r.requestor, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, r.property, incr, 32, 1, &size);
+    FakeOwner::notify(c, r, r.selection, r.target, r.property);
+}
+
+// Whether E is the requestor deleting PROPERTY of WINDOW: its ask for the
+// next chunk of an INCR transfer.
+bool asksForNextChunk(const xcb_generic_event_t* e, xcb_window_t window, xcb_atom_t property) {
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    return (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && p->window == window && p->atom == property &&
+           p->state == XCB_PROPERTY_DELETE;
+}
+
 TEST_F(XcbClipboardTest, ARequestNamingTheProgramsOwnWindowIsRefused) {
     // Large enough to go in chunks, which is when a requestor's window is
     // listened to.
@@ -750,17 +769,10 @@ TEST_F(XcbClipboardTest, AnOwnerThatTricklesItsTextPastesNothingAtTheDeadline) {
         if (const auto* r = asSelectionRequest(e)) {
             requestor = r->requestor;
             into = r->property;
-            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, &mask);
-            const std::uint32_t size = 60;
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, into, incr, 32, 1, &size);
-            FakeOwner::notify(c, *r, r->selection, r->target, into);
+            announceIncr(c, *r, incr, 60);
             return;
         }
-        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-        if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY || p->window != requestor || p->atom != into ||
-            p->state != XCB_PROPERTY_DELETE || ended)
-            return;
+        if (!asksForNextChunk(e, requestor, into) || ended) return;
         std::this_thread::sleep_for(100ms);
         const bool last = ++chunks > 60;
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, into, utf8, 8, last ? 0 : 1, "y");
@@ -792,17 +804,10 @@ private:
         if (const auto* r = asSelectionRequest(e)) {
             requestor_ = r->requestor;
             into_ = r->property;
-            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-            xcb_change_window_attributes(c, requestor_, XCB_CW_EVENT_MASK, &mask);
-            const std::uint32_t size = 3;
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor_, into_, atoms_.incr, 32, 1, &size);
-            FakeOwner::notify(c, *r, r->selection, r->target, into_);
+            announceIncr(c, *r, atoms_.incr, 3);
             return;
         }
-        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-        if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY || p->window != requestor_ || p->atom != into_ ||
-            p->state != XCB_PROPERTY_DELETE || next_ > chunks_.size())
-            return;
+        if (!asksForNextChunk(e, requestor_, into_) || next_ > chunks_.size()) return;
         std::this_thread::sleep_for(delay_);
         if (next_ < chunks_.size()) {
             put(c, chunks_[next_]);

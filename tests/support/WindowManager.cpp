@@ -1,9 +1,8 @@
 #include "tests/support/WindowManager.h"
 
-#include <fcntl.h>
+#include "tests/support/ChildProcess.h"
+
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -17,8 +16,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -55,23 +52,6 @@ xcb_window_t checkWindowOf(xcb_connection_t* c, xcb_window_t window, xcb_atom_t 
 bool managed(xcb_connection_t* c, xcb_window_t root, xcb_atom_t check) {
     const xcb_window_t named = checkWindowOf(c, root, check);
     return named != XCB_WINDOW_NONE && checkWindowOf(c, named, check) == named;
-}
-
-// The process's environment with DISPLAY replaced.
-std::vector<std::string> environmentFor(const std::string& display) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
-    }
-    env.push_back("DISPLAY=" + display);
-    return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> out;
-    for (std::string& s : strings) out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
 }
 
 // How each window manager is run: its arguments, and whether it wants a
@@ -115,32 +95,12 @@ std::string makeFluxboxHome() {
 }
 
 pid_t spawnWindowManager(const Recipe& recipe, const std::string& display, const std::string& home) {
-    std::vector<std::string> args = recipe.args;
     std::vector<std::string> env = environmentFor(display);
     if (!home.empty()) {
         std::erase_if(env, [](const std::string& e) { return e.rfind("HOME=", 0) == 0; });
         env.push_back("HOME=" + home);
     }
-    std::vector<char*> argv = pointers(args);
-    std::vector<char*> envp = pointers(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    // Not with the signals a backend of the test's may hold blocked: it
-    // would then not end at SIGTERM.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    const int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    return spawnQuietly(recipe.args, std::move(env));
 }
 
 // Maps a small window of its own until the window manager has mapped it
@@ -176,20 +136,6 @@ void removeHome(const std::string& home) {
     if (home.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
-}
-
-// SIGTERM, then SIGKILL when it has not ended within 2 s: fluxbox's handler
-// for SIGTERM makes X requests itself, and when the signal lands during one
-// of its own round trips it waits forever for Xlib's lock.
-void endProcess(pid_t pid) {
-    kill(pid, SIGTERM);
-    const auto deadline = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < deadline) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        poll(nullptr, 0, 20);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
 }
 
 }  // namespace
@@ -266,7 +212,10 @@ WindowManager::~WindowManager() {
 }
 
 void WindowManager::stop() {
-    if (pid_ > 0) endProcess(pid_);
+    // endProcess's SIGKILL matters here: fluxbox's handler for SIGTERM makes
+    // X requests itself, and when the signal lands during one of its own
+    // round trips it waits forever for Xlib's lock.
+    endProcess(pid_);
     pid_ = -1;
     removeHome(home_);
     home_.clear();

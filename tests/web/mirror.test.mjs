@@ -3,48 +3,20 @@
 // phone's road by taps alone with its on-screen keyboard's input events.
 // Desktop points are those of the program's own session scripts
 // (tests/sessions), origin lower left.
-import { after, afterEach, before, describe, it } from "node:test";
+import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import * as web from "./support.mjs";
 
-const menuCalcul = [100, 366];
-const itemHypotenuse = [120, 344];
-const fieldX = [115, 86];
-const fieldY = [115, 44];
-const buttonOk = [201, 64];
-const triangle = { corner: [509, 252], hypotenuse: [484, 219], inside: [480, 150] };
+const { menuCalcul, itemHypotenuse, fieldX, fieldY, buttonOk, triangle } = web.points;
 
-let server;
-let browser;
+const session = web.pageSession();
 let page;
-let errors;
 
-before(async () => {
-  server = await web.startServer();
-  browser = await web.launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-afterEach(async () => {
-  await page?.close();
-  assert.deepEqual(errors, [], "nothing said in error on the console");
-});
-
-// A page with the program running, opened at `viewport` when given (set
-// before the page loads, so that the page starts as it would on that device).
+// A page with the program running, opened at `viewport` when given.
 async function open(viewport) {
-  page = await browser.browser.newPage();
-  errors = [];
-  page.on("console", (message) => {
-    if (message.type() === "error") errors.push(message.text());
-  });
-  page.on("pageerror", (error) => errors.push(String(error)));
-  if (viewport) await page.setViewport(viewport);
   // Which pointer event was being dispatched, from its first listener to
   // its last, when each element took the focus.
-  await page.evaluateOnNewDocument(() => {
+  const beforeLoad = () => {
     window.focusLog = [];
     let dispatching = null;
     for (const type of ["pointerdown", "pointerup"]) {
@@ -52,9 +24,8 @@ async function open(viewport) {
       window.addEventListener(type, () => { dispatching = null; });
     }
     document.addEventListener("focusin", (e) => window.focusLog.push({ id: e.target.id, during: dispatching }), true);
-  });
-  await page.goto(server.url);
-  await web.waitForFrame(page);
+  };
+  page = await session.open({ viewport, beforeLoad });
   await web.settle(page);
 }
 
@@ -201,9 +172,7 @@ describe("a screen reader", () => {
         assert.ok(at.x > box.x && at.x < box.x + box.width && at.y > box.y && at.y < box.y + box.height,
                   `${query} lies over its window at scale ${scale}`);
       }
-      await page.close();
     }
-    page = null;
   });
 });
 
@@ -213,12 +182,12 @@ describe("a phone", () => {
   // its start), in place of the shared one while these run.
   let shared;
   before(async () => {
-    shared = browser;
-    browser = await web.launchBrowser({ width: phone.width, height: phone.height, touch: true });
+    shared = session.browser;
+    session.browser = await web.launchBrowser({ width: phone.width, height: phone.height, touch: true });
   });
   after(async () => {
-    await browser?.close();
-    browser = shared;
+    await session.browser?.close();
+    session.browser = shared;
   });
 
   // A tap at a desktop point, the page scrolled first when the point lies

@@ -3,7 +3,7 @@
 // page.
 // Desktop points are those of the program's own session scripts
 // (tests/sessions), origin lower left.
-import { after, afterEach, before, beforeEach, describe, it } from "node:test";
+import { afterEach, beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { readdirSync } from "node:fs";
 import * as web from "./support.mjs";
@@ -11,46 +11,23 @@ import * as web from "./support.mjs";
 // What the page may ask its server for: the staged files, and the folder.
 const pageFiles = ["/", ...readdirSync(web.pageDir).map((name) => "/" + name)];
 
-// Where things are on the desktop.
-const menuCalcul = [100, 366];
-const itemHypotenuse = [120, 344];
-const menuTermine = [155, 366];
-const fieldX = [115, 86];
-const fieldY = [115, 44];
-const buttonOk = [201, 64];
-const buttonAide = [271, 46];
-const buttonTermine = [271, 88];
-const buttonOui = [285, 208];
-const buttonNon = [355, 208];
-// The trace window: a point of the zero operands' stroke, then the
-// triangle's corner, its hypotenuse and its white inside.
+const { menuCalcul, itemHypotenuse, menuTermine, fieldX, fieldY, buttonOk, buttonAide, buttonTermine, buttonOui,
+        buttonNon, triangle } = web.points;
+// A point of the trace window's stroke for zero operands.
 const stroke = [412, 122];
-const triangle = { corner: [509, 252], hypotenuse: [484, 219], inside: [480, 150] };
 // Inside the quit confirmation, over the main window's white client.
 const confirmation = [300, 240];
 
-let server;
-let browser;
+const session = web.pageSession();
 let page;
-let errors;
 
-before(async () => {
-  server = await web.startServer();
-  browser = await web.launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
 beforeEach(async () => {
-  ({ page, errors } = await web.openPage(browser.browser, server.url));
+  page = await session.open();
   await web.settle(page);
 });
-afterEach(async () => {
-  await page?.close();
-  assert.deepEqual(errors, [], "nothing said in error on the console");
-  assert.ok(server.requests.every((path) => pageFiles.includes(path)),
-            `only the page's own files are fetched: ${server.requests}`);
+afterEach(() => {
+  const { requests } = session.server;
+  assert.ok(requests.every((path) => pageFiles.includes(path)), `only the page's own files are fetched: ${requests}`);
 });
 
 async function expectTriangle() {
@@ -198,8 +175,7 @@ describe("closing", () => {
 describe("Aide", () => {
   it("plays seven rising square tones, each as long as asked", async () => {
     // Every oscillator the page makes, with what it was asked to play.
-    await page.close();
-    ({ page, errors } = await web.openPage(browser.browser, server.url, {
+    page = await session.open({
       beforeLoad: () => {
         window.tones = [];
         const create = AudioContext.prototype.createOscillator;
@@ -221,7 +197,7 @@ describe("Aide", () => {
           return oscillator;
         };
       },
-    }));
+    });
     await web.settle(page);
     await openDialogByKeyboard();
     await web.click(page, ...buttonAide);
@@ -255,10 +231,10 @@ describe("the About box", () => {
 
 describe("text", () => {
   it("takes é, drops what code page 850 cannot hold, and goes through the clipboard", async () => {
-    const origin = new URL(server.url).origin;
+    const origin = new URL(session.server.url).origin;
     // Firefox lets the page read it through its settings (support.mjs).
     if (web.engine === "chromium") {
-      await browser.browser.defaultBrowserContext().overridePermissions(origin, ["clipboard-read",
+      await session.browser.browser.defaultBrowserContext().overridePermissions(origin, ["clipboard-read",
         "clipboard-write", "clipboard-sanitized-write"]);
     }
     await openDialogByKeyboard();

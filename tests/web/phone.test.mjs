@@ -1,47 +1,24 @@
 // Calcul on a phone: 390 × 844 CSS px, 3 device px each, a touch screen
 // (Chromium emulates it for the page; Firefox is told its pointer is a
 // finger). The desktop is shown larger than the screen and the page pans.
-import { after, afterEach, before, beforeEach, describe, it } from "node:test";
+import { beforeEach, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import * as web from "./support.mjs";
 
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-const menuCalcul = [100, 366];
-const itemHypotenuse = [120, 344];
-const fieldX = [115, 86];
-const fieldY = [115, 44];
-const buttonOk = [201, 64];
-const buttonTermine = [271, 88];
-const menuTermine = [155, 366];
-const buttonOui = [285, 208];
-const triangle = { corner: [509, 252], hypotenuse: [484, 219], inside: [480, 150] };
+const { menuCalcul, itemHypotenuse, fieldX, fieldY, buttonOk, buttonTermine, menuTermine, buttonOui,
+        triangle } = web.points;
 // Below the main window, and left of it.
 const bareDesktop = [200, 40];
 const besideWindow = [50, 250];
 const titleBar = [150, 386];
 
-let server;
-let browser;
+const session = web.pageSession({ width: phone.width, height: phone.height, touch: true });
 let page;
-let errors;
 
-before(async () => {
-  server = await web.startServer();
-  browser = await web.launchBrowser({ width: phone.width, height: phone.height, touch: true });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
 beforeEach(async () => {
-  page = await browser.browser.newPage();
-  await page.setViewport(phone);
-  ({ page, errors } = await web.openPage(browser.browser, server.url, { page }));
+  page = await session.open({ viewport: phone });
   await web.settle(page);
-});
-afterEach(async () => {
-  await page?.close();
-  assert.deepEqual(errors, [], "nothing said in error on the console");
 });
 
 const scroll = () => page.evaluate(() => [Math.round(window.scrollX), Math.round(window.scrollY)]);

@@ -6,6 +6,7 @@
 //
 // The engine is CALCUL_ENGINE ("chromium", the default, or "firefox"), so
 // that every test file runs in both: make test-web runs them once for each.
+import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { createServer } from "node:http";
@@ -14,10 +15,30 @@ import { existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { delimiter, extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, afterEach, before } from "node:test";
 import puppeteer from "puppeteer-core";
 
 export const desktopWidth = 640;
 export const desktopHeight = 480;
+
+// Where the program's windows put things on the desktop, in desktop pixels
+// as the program's own session scripts give them (tests/sessions): the
+// menus, the dialog's fields and buttons, the quit question's buttons, and
+// the triangle the trace window draws for 3 and 4 (a point of its corner,
+// of its hypotenuse, and of its white inside).
+export const points = Object.freeze({
+  menuCalcul: [100, 366],
+  menuTermine: [155, 366],
+  itemHypotenuse: [120, 344],
+  fieldX: [115, 86],
+  fieldY: [115, 44],
+  buttonOk: [201, 64],
+  buttonAide: [271, 46],
+  buttonTermine: [271, 88],
+  buttonOui: [285, 208],
+  buttonNon: [355, 208],
+  triangle: { corner: [509, 252], hypotenuse: [484, 219], inside: [480, 150] },
+});
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 export const pageDir = resolve(process.env.CALCUL_WEB_DIR || join(here, "..", "..", "build-web", "site"));
@@ -156,9 +177,11 @@ export async function launchBrowser({ width = 1300, height = 1000, touch = false
 
 // A page on the server's index with the program running and its first
 // frame shown, and a record of everything the console said in error; in a
-// new tab, or in `page` (one whose viewport is set first).
-export async function openPage(browser, url, { beforeLoad, page = null } = {}) {
-  page = page || await browser.newPage();
+// new tab, at `viewport` when given (set before the page loads, so that the
+// page starts as it would on that device).
+export async function openPage(browser, url, { beforeLoad, viewport } = {}) {
+  const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   const errors = [];
   page.on("console", (message) => {
     if (message.type() === "error") errors.push(message.text());
@@ -169,6 +192,42 @@ export async function openPage(browser, url, { beforeLoad, page = null } = {}) {
   await page.goto(url);
   await waitForFrame(page);
   return { page, errors };
+}
+
+// What a file of page tests shares: the server and a browser (`launch`, as
+// launchBrowser takes it) from its first test to its last, and each test's
+// page, opened by open() (openPage's options; a second open() in a test
+// closes the page before) and closed after the test, which then fails when
+// the console said anything in error. A group of tests may put another
+// browser in `browser` while it runs.
+export function pageSession(launch = {}) {
+  const session = {
+    server: null,
+    browser: null,
+    page: null,
+    errors: [],
+    async open(options = {}) {
+      await session.page?.close();
+      ({ page: session.page, errors: session.errors } = await openPage(session.browser.browser, session.server.url,
+                                                                       options));
+      return session.page;
+    },
+  };
+  before(async () => {
+    session.server = await startServer();
+    session.browser = await launchBrowser(launch);
+  });
+  after(async () => {
+    await session.browser?.close();
+    await session.server?.close();
+  });
+  afterEach(async () => {
+    await session.page?.close();
+    session.page = null;
+    assert.deepEqual(session.errors, [], "nothing said in error on the console");
+    session.errors = [];
+  });
+  return session;
 }
 
 export async function waitForFrame(page, since = 0) {
