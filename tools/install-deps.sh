@@ -29,7 +29,7 @@ package=(dpkg-dev lintian)
 # The page: the compiler, GoogleTest's sources (the core's tests under node),
 # the browsers its tests drive (npm installs puppeteer-core, which fetches no
 # browser). Its glyphs are baked by a native build, so it needs run too.
-web=(emscripten googletest chromium firefox-esr)
+web=(emscripten googletest chromium firefox-esr terser)
 
 [[ $# -eq 0 ]] && set -- run test
 packages=()
