@@ -11,7 +11,7 @@
 namespace platform {
 
 Painting::Painting(WindowTree& tree, Surface& surface, Backend& backend)
-    : tree_(tree), surface_(surface), backend_(backend) {}
+    : tree_(tree), surface_(surface), backend_(backend), accessibility_(backend.accessibility()) {}
 
 void Painting::invalidate(HWND hwnd, const RECTL* r, bool includeChildren) {
     Window* w = tree_.find(hwnd);
@@ -191,7 +191,7 @@ void Painting::present() {
     }
     // After the picture, which it must not hold back; and even when nothing
     // was drawn, as a change of focus alone must still be told.
-    semantics_.present(backend_);
+    if (accessibility_) semantics_.present(*accessibility_);
 }
 
 void Painting::presentApart() {

@@ -86,6 +86,9 @@ private:
     WindowTree& tree_;
     Surface& surface_;
     Backend& backend_;
+    // Asked once: a backend either takes descriptions of the windows or
+    // not, and most presents are of a backend that does not.
+    AccessibilitySink* accessibility_;
     HandleTable<PresentationSpace> spaces_;
     Region dirty_;
     std::uint64_t serial_ = 0;  // invalidation order, for fair painting

@@ -158,10 +158,8 @@ std::vector<AccessibleNode> Semantics::describe(Session& session) const {
     return nodes;
 }
 
-void Semantics::present(Backend& backend) {
-    AccessibilitySink* sink = backend.accessibility();
-    Session* session = Session::current();
-    if (sink && session) update(*session, *sink);
+void Semantics::present(AccessibilitySink& sink) {
+    if (Session* session = Session::current()) update(*session, sink);
 }
 
 bool Semantics::update(Session& session, AccessibilitySink& sink) {

@@ -24,7 +24,6 @@
 
 namespace platform {
 
-class Backend;
 class Session;
 
 // Fills in what the window's class knows (role, name, value, its own
@@ -48,9 +47,9 @@ public:
     // Builds the description and hands it to `sink` when it differs from
     // the last one handed over; true when it did.
     bool update(Session& session, AccessibilitySink& sink);
-    // At each present: update() for a backend that takes a description
-    // (built for no other), in the running session.
-    void present(Backend& backend);
+    // At each present of a backend that takes a description (it is built
+    // for no other): update() in the running session.
+    void present(AccessibilitySink& sink);
 
     static constexpr std::uint64_t itemId(HWND hwnd, int index) {
         return (static_cast<std::uint64_t>(hwnd) << 16) + static_cast<std::uint64_t>(index) + 1;

@@ -73,7 +73,10 @@ Session::Session(std::unique_ptr<Backend> backend, const BuiltinClass& desktop,
 
     tree_.setTopLevelsApart(hostLink_.hosting());
     painting_.setTopLevelsApart(hostLink_.hosting());
-    loop_.setHostEvents([this](const InputEvent& e) { return hostLink_.hostEvent(e); });
+    // Only a host of top-level windows sends host events; on the boxed
+    // desktop the router drops any that come, and input pays for no hook.
+    if (hostLink_.hosting())
+        loop_.setHostEvents([this](const InputEvent& e) { return hostLink_.hostEvent(e); });
     Window& desk = tree_.desktop();
     desk.className = desktop.name;
     desk.procedure = desktop.procedure;
