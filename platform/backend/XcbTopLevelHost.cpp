@@ -131,6 +131,7 @@ struct XcbTopLevelHost::Host {
     bool presented = false;
     bool activateOnMap = false;
     bool geometryChanged = false;  // a ConfigureNotify came: read it back at the batch's end
+    bool reparented = false;       // put in another window: its frames to watch at the batch's end
     bool modalShown = false;       // _NET_WM_STATE_MODAL as last set
     RECTL believed{};              // where the layer thinks it is
     Viewport::HostRect root{};     // where it is on the root, as last known
@@ -512,6 +513,7 @@ void XcbTopLevelHost::destroy(HWND window) {
     }
     // Forgotten first: its DestroyNotify is then no one's.
     byX_.erase(h.x);
+    forgetFrames(window);
     xcb_destroy_window(c, h.x);
     if (focused_ == window) focused_ = NULLHANDLE;
     if (pendingFocus_ && *pendingFocus_ == window) pendingFocus_ = NULLHANDLE;
@@ -638,10 +640,22 @@ bool XcbTopLevelHost::handle(const xcb_generic_event_t* event, std::vector<Input
     };
     switch (eventType(event)) {
         case XCB_CONFIGURE_NOTIFY: {
-            // Real or the window manager's synthetic one: either way, where
-            // the window is is read from the server at the batch's end.
-            Host* h = ours(reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window);
+            // Real or the window manager's synthetic one, of the window or
+            // of a frame round it: either way, where the window is is read
+            // from the server at the batch's end.
+            const xcb_window_t w = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
+            Host* h = ours(w);
+            if (const auto frame = frames_.find(w); h == nullptr && frame != frames_.end())
+                h = find(frame->second);
             if (h == nullptr) return false;
+            h->geometryChanged = true;
+            return true;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            const auto* r = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+            Host* h = ours(r->window);
+            if (h == nullptr || r->event != r->window) return h != nullptr;
+            h->reparented = true;
             h->geometryChanged = true;
             return true;
         }
@@ -681,6 +695,7 @@ bool XcbTopLevelHost::handle(const xcb_generic_event_t* event, std::vector<Input
         }
         case XCB_DESTROY_NOTIFY: {
             const auto* d = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+            frames_.erase(d->window);
             Host* h = ours(d->window);
             if (h == nullptr || sentByClient(event)) return h != nullptr;
             // Not by us (ours are forgotten before they go): the program ends.
@@ -698,7 +713,6 @@ bool XcbTopLevelHost::handle(const xcb_generic_event_t* event, std::vector<Input
         }
         case XCB_MAP_NOTIFY:
         case XCB_UNMAP_NOTIFY:
-        case XCB_REPARENT_NOTIFY:
         case XCB_GRAVITY_NOTIFY:
             return ours(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window) != nullptr;
         default:
@@ -712,8 +726,35 @@ void XcbTopLevelHost::finishBatch(std::vector<InputEvent>& out) {
     if (stackingChanged_) readStacking(out);
 }
 
+void XcbTopLevelHost::forgetFrames(HWND window) {
+    std::erase_if(frames_, [window](const auto& f) { return f.second == window; });
+}
+
+void XcbTopLevelHost::watchFrames(Host& h) {
+    h.reparented = false;
+    forgetFrames(h.d.window);
+    xcb_connection_t* c = screen_.connection;
+    // Every window between ours and the root, however deep the window
+    // manager nests them; asked before the place is read, so that a move
+    // after the read is heard of. A window gone meanwhile answers nothing
+    // (or an error, which no one reads) and ends the walk.
+    const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_window_t w = h.x;
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        const xcb_window_t parent = tree != nullptr ? tree->parent : 0;
+        std::free(tree);
+        if (parent == 0 || parent == screen_.root) return;
+        xcb_change_window_attributes(c, parent, XCB_CW_EVENT_MASK, &events);
+        frames_[parent] = h.d.window;
+        w = parent;
+    }
+}
+
 void XcbTopLevelHost::readGeometry(std::vector<InputEvent>& out) {
     xcb_connection_t* c = screen_.connection;
+    for (auto& [hwnd, h] : windows_)
+        if (h->reparented && h->x != 0) watchFrames(*h);
     struct Ask {
         Host* host;
         xcb_get_geometry_cookie_t size;

@@ -19,7 +19,11 @@
 //    one after a move included), which of ours has the focus (the batch's
 //    last state, pointer and keyboard grabs ignored), the stacking
 //    (_NET_CLIENT_LIST_STACKING). Nothing that came from the window manager
-//    is sent back to it.
+//    is sent back to it. A window manager's frame moves our window on the
+//    root without our window hearing of it (it has not moved in the frame),
+//    and one that takes a window on may move the frame after the place was
+//    read: the frames round each window are watched too, from the moment it
+//    is put in one, so that a place read too early is read again.
 //  * A window is mapped at its first present, with its picture in place.
 //    While a menu is open the pointer is grabbed (owner events), so that a
 //    click on another program reaches the layer and closes the menu; the
@@ -123,6 +127,8 @@ private:
                     std::uint32_t d2, std::uint32_t d3, std::uint32_t d4);
     void startGrab();
     void takeFocus(Host& host, xcb_timestamp_t time);
+    void watchFrames(Host& host);
+    void forgetFrames(HWND window);
     void readGeometry(std::vector<InputEvent>& out);
     void readStacking(std::vector<InputEvent>& out);
     void finishFocus(std::vector<InputEvent>& out);
@@ -135,6 +141,7 @@ private:
 
     std::map<HWND, std::unique_ptr<Host>> windows_;
     std::unordered_map<xcb_window_t, HWND> byX_;
+    std::unordered_map<xcb_window_t, HWND> frames_;  // the window manager's windows round each of ours
     HWND focused_ = NULLHANDLE;
     std::optional<HWND> pendingFocus_;  // the batch's last focus change
     bool stackingChanged_ = false;

@@ -593,6 +593,48 @@ TEST_F(XcbTopLevelHostTest, WhereTheWindowManagerPutsAWindowComesBackButTheLayer
               std::vector<std::string>{"configured 1 at 200,90 500x300"});
 }
 
+// A window manager puts each window in a frame of its own and moves the
+// frame: the window itself hears nothing (it has not moved in the frame),
+// and while a window is being taken on the window manager may send no word
+// at all, as the window is where it asked to be. A place read in between
+// (the frame still at 0,0) sent every click to where the window was not.
+// Played here with a frame of the test's own, which the window manager
+// leaves alone, round a menu, which it leaves alone too.
+TEST_F(XcbTopLevelHostTest, AWindowPutInAFrameFollowsTheFramesSilentMoves) {
+    open(kMenu, TopLevel::Kind::Menu, kMenuRect);
+    pumpFor(100ms);
+    const xcb_window_t frame = xcb_generate_id(test_);
+    const std::uint32_t unmanaged = 1;
+    xcb_create_window(test_, XCB_COPY_FROM_PARENT, frame, root_, 0, 0, 400, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                      &unmanaged);
+    xcb_map_window(test_, frame);
+    xcb_reparent_window(test_, x(kMenu), frame, 10, 20);
+    xcb_flush(test_);
+    // Root 10,20 (the frame at 0,0), 196 × 88: layer 5,486.
+    EXPECT_EQ(only(pump(has("configured 3 at 5,486 98x44")), "configured"),
+              std::vector<std::string>{"configured 3 at 5,486 98x44"});
+    struct Case {
+        std::int16_t frameX, frameY;
+        const char* told;
+    } cases[] = {
+        {300, 200, "configured 3 at 155,386 98x44"},  // root 310,220
+        {130, 260, "configured 3 at 70,356 98x44"},   // root 140,280
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t at[] = {static_cast<std::uint32_t>(c.frameX),
+                                    static_cast<std::uint32_t>(c.frameY)};
+        xcb_configure_window(test_, frame, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+        xcb_flush(test_);
+        EXPECT_EQ(only(pump(has(c.told)), "configured"), std::vector<std::string>{c.told});
+    }
+    // Back on the root before the frame goes, as a window manager leaves it.
+    xcb_reparent_window(test_, x(kMenu), root_, 140, 280);
+    xcb_destroy_window(test_, frame);
+    xcb_flush(test_);
+    EXPECT_EQ(only(pumpFor(300ms), "quit"), std::vector<std::string>{});
+}
+
 TEST_F(XcbTopLevelHostTest, ATitleBarDragIsHandedToTheWindowManager) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     pumpFor(200ms);
