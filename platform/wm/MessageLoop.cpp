@@ -86,31 +86,41 @@ bool MessageLoop::nextMessage(QMSG& out, const MessageFilter& filter, bool wait,
     }
 }
 
+void MessageLoop::popInput() {
+    input_.pop_front();
+    frontSeen_ = false;
+}
+
 MessageLoop::InputTake MessageLoop::takeInput(QMSG& out, const MessageFilter& filter, bool remove) {
     bool consumed = false;
     InputRouter router(tree_, activation_, backend_, pointer_);
     while (!input_.empty()) {
         const InputEvent e = input_.front();
         if (e.kind == InputEvent::Kind::Quit) {
-            input_.pop_front();
+            popInput();
             post(NULLHANDLE, WM_QUIT, nullptr, nullptr);
             return InputTake::Consumed;
         }
-        if (hostEvents_ && hostEvents_(e)) {
-            input_.pop_front();
-            consumed = true;
-            continue;
+        // The host's hook sees each event once, however often a peek or a
+        // filtered loop looks at it before it is taken.
+        if (hostEvents_ && !frontSeen_) {
+            frontSeen_ = true;
+            if (hostEvents_(e)) {
+                popInput();
+                consumed = true;
+                continue;
+            }
         }
         std::optional<QMSG> m = router.translate(e);
         if (!m) {
-            input_.pop_front();
+            popInput();
             consumed = true;
             continue;
         }
         if (!passesFilter(*m, filter)) return consumed ? InputTake::Consumed : InputTake::Nothing;
         out = *m;
         if (!remove) return InputTake::Message;
-        input_.pop_front();
+        popInput();
         const Entry entry(*this);
         router.commit(e, *m);
         return InputTake::Message;

@@ -72,6 +72,7 @@ private:
 
     MRESULT callProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
     InputTake takeInput(QMSG& out, const MessageFilter& filter, bool remove);
+    void popInput();
     bool takePaint(QMSG& out, const MessageFilter& filter);
     void readInput(bool wait);
     QMSG makeMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) const;
@@ -87,6 +88,7 @@ private:
     std::vector<std::unique_ptr<Window>> destroyed_;
     MessageSpy spy_;
     HostEvents hostEvents_;
+    bool frontSeen_ = false;  // the hook has seen input_.front()
     POINTL pointer_{0, 0};
     int depth_ = 0;
 };
