@@ -47,18 +47,22 @@ pid_t spawnQuietly(std::vector<std::string> argv, std::vector<std::string> env, 
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_TRUNC, 0);
     pid_t pid = -1;
-    // Not with the signals a backend of the test's may hold blocked: the
-    // child would then not end at SIGTERM.
+    const int rc = spawnWithSignalsOpen(&pid, args[0], &actions, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+int spawnWithSignalsOpen(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
+                         char* const argv[], char* const envp[]) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    const int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+    const int rc = posix_spawnp(pid, file, actions, &attributes, argv, envp);
     posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    return rc;
 }
 
 void endProcess(pid_t pid) {

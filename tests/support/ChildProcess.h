@@ -3,6 +3,7 @@
 // way to spawn them quietly and one way to make sure they have gone.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <string>
@@ -19,6 +20,12 @@ std::vector<std::string> environmentFor(const std::string& display);
 // nothing it says mixes with our own output. -1 when it cannot be started.
 pid_t spawnQuietly(std::vector<std::string> argv, std::vector<std::string> env,
                    const std::string& errPath = "/dev/null");
+
+// posix_spawnp with every signal unblocked in the child: a test may spawn
+// while a backend of its own holds SIGINT and SIGTERM blocked (it reads them
+// from a signalfd), and a child that inherited that could not be ended.
+int spawnWithSignalsOpen(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
+                         char* const argv[], char* const envp[]);
 
 // Asks PID to end (SIGTERM) and, when it has not within 2 s, kills it; reaped
 // either way. A helper stuck in its own shutdown must not hang the caller.

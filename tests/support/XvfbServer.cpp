@@ -1,5 +1,7 @@
 #include "tests/support/XvfbServer.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -43,17 +45,7 @@ std::optional<XvfbServer> XvfbServer::start(int width, int height) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    // A test may start the server while a backend holds SIGTERM blocked (it
-    // reads it from a signalfd): the server must not inherit that, or it
-    // could not be ended.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    const int rc = posix_spawnp(&pid, "Xvfb", &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    const int rc = spawnWithSignalsOpen(&pid, "Xvfb", &actions, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {
