@@ -271,6 +271,11 @@ bool XcbBackend::waitEvents(std::vector<InputEvent>& out) {
         if (out.size() > before) return true;
         if (connection_->failed()) return false;  // the Quit has gone already
         connection_->flush();
+        // The host's round trips at the end of a batch (or anything else
+        // that waited for a reply) may have read input that came meanwhile:
+        // sleeping on the socket now would leave a click untaken until the
+        // next event, however late that is.
+        if (connection_->hasEventWaiting()) continue;
         pollfd fds[2] = {{xcb_get_file_descriptor(connection_->get()), POLLIN, 0},
                          {signals_.fd(), POLLIN, 0}};
         if (poll(fds, signals_.fd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return false;

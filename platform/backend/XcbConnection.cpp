@@ -152,6 +152,14 @@ xcb_generic_event_t* XcbConnection::next() {
     return xcb_poll_for_event(connection_);
 }
 
+bool XcbConnection::hasEventWaiting() {
+    if (!setAside_.empty()) return true;
+    xcb_generic_event_t* e = xcb_poll_for_queued_event(connection_);
+    if (e == nullptr) return false;
+    setAside_.push_back(e);  // nothing else is set aside: next() gives it first
+    return true;
+}
+
 void XcbConnection::dispatch(const xcb_generic_event_t& event, Events& to) const {
     const std::uint8_t type = typeOf(event);
     switch (type) {

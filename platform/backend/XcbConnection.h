@@ -110,6 +110,11 @@ public:
     // The next event, those set aside first; null when there is none.
     xcb_generic_event_t* next();
     std::size_t eventsSetAside() const { return setAside_.size(); }
+    // Whether an event has already been read from the socket and waits to
+    // be taken: a reply waited for (a round trip after the last next())
+    // reads every event that came before it into the library's queue,
+    // where polling the socket would not see it.
+    bool hasEventWaiting();
     // Hands the event to the handler of its kind.
     void dispatch(const xcb_generic_event_t& event, Events& to) const;
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -699,6 +700,59 @@ TEST_F(XcbTopLevelHostTest, AnOpenMenuHoldsThePointerSoAClickOnAnotherProgramRea
     EXPECT_EQ(grabStatus(), XCB_GRAB_STATUS_SUCCESS);
     xcb_destroy_window(test_, other);
     xcb_flush(test_);
+}
+
+// A round trip at the end of a batch (here the stacking read again after
+// the window manager changed it) reads every event that came before its
+// reply. Waiting must take those at once, not sleep on the socket until
+// the next event comes, however late: under openbox a quick click on a
+// focused window came that way, and was answered half a second later.
+TEST_F(XcbTopLevelHostTest, WhatArrivesDuringTheHostsRoundTripIsTakenWithoutWaitingForMore) {
+    open(kMain, TopLevel::Kind::Frame, kMainRect);
+    pumpFor(300ms);  // the window manager's answers to the map
+    const auto deleteRequest = [&] {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = x(kMain);
+        m.type = atom("WM_PROTOCOLS");
+        m.data.data32[0] = atom("WM_DELETE_WINDOW");
+        xcb_send_event(test_, 0, x(kMain), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+        xcb_flush(test_);
+    };
+    // A first wait does what the first of them does once (the keyboard's
+    // map is read then).
+    {
+        deleteRequest();
+        std::vector<InputEvent> first;
+        backend_->waitEvents(first);
+    }
+    // The server held by the test: the host's read of the stacking waits
+    // for it, and the request made meanwhile is on the wire before the reply.
+    const xcb_atom_t stackingAtom = atom("_NET_CLIENT_LIST_STACKING");
+    const std::vector<std::uint32_t> stacking = cards(root_, "_NET_CLIENT_LIST_STACKING");
+    xcb_grab_server(test_);
+    xcb_change_property(test_, XCB_PROP_MODE_REPLACE, root_, stackingAtom, XCB_ATOM_WINDOW, 32,
+                        static_cast<std::uint32_t>(stacking.size()), stacking.data());
+    xcb_flush(test_);
+    std::vector<InputEvent> out;
+    std::promise<void> returned;
+    std::future<void> done = returned.get_future();
+    std::thread waiter([&] {
+        backend_->waitEvents(out);
+        returned.set_value();
+    });
+    std::this_thread::sleep_for(200ms);  // the host has read the change and asked
+    deleteRequest();
+    xcb_ungrab_server(test_);
+    xcb_flush(test_);
+    const bool answered = done.wait_for(3s) == std::future_status::ready;
+    if (!answered) deleteRequest();  // only to end the wait
+    waiter.join();
+    EXPECT_TRUE(answered) << "the close request waited for the next event";
+    std::vector<std::string> log;
+    for (const InputEvent& e : out) log.push_back(describe(e));
+    EXPECT_EQ(only(log, "close"), std::vector<std::string>{"close 1"});
 }
 
 TEST_F(XcbTopLevelHostTest, AMenuIsKeptOnTheScreen) {
