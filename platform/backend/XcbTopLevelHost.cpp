@@ -133,6 +133,7 @@ struct XcbTopLevelHost::Host {
     bool geometryChanged = false;  // a ConfigureNotify came: read it back at the batch's end
     bool reparented = false;       // put in another window: its frames to watch at the batch's end
     bool modalShown = false;       // _NET_WM_STATE_MODAL as last set
+    bool restackAsked = false;     // a restack asked for: the stacking to read at the answer
     RECTL believed{};              // where the layer thinks it is
     Viewport::HostRect root{};     // where it is on the root, as last known
     bool managed() const { return d.kind != TopLevel::Kind::Menu; }
@@ -488,6 +489,22 @@ void XcbTopLevelHost::restack(HWND window, HWND insertBehind) {
     }
     xcb_configure_window(screen_.connection, h->x, mask, values);
     xcb_flush(screen_.connection);
+    // The layer takes its request as done. A window manager may refuse it
+    // (fluxbox raises a window above the focused one only within the
+    // focused one's transients) and then publishes no new stacking; its
+    // answer to the request is a ConfigureNotify all the same, after which
+    // the stacking is read and what differs from the request told.
+    h->restackAsked = true;
+    const bool named = insertBehind == HWND_TOP || insertBehind == HWND_BOTTOM ||
+                       std::find(stacking_.begin(), stacking_.end(), insertBehind) != stacking_.end();
+    if (!named || std::find(stacking_.begin(), stacking_.end(), window) == stacking_.end()) return;
+    std::erase(stacking_, window);
+    if (insertBehind == HWND_TOP)
+        stacking_.push_back(window);
+    else if (insertBehind == HWND_BOTTOM)
+        stacking_.insert(stacking_.begin(), window);
+    else
+        stacking_.insert(std::find(stacking_.begin(), stacking_.end(), insertBehind), window);
 }
 
 void XcbTopLevelHost::activate(HWND window) {
@@ -649,6 +666,7 @@ bool XcbTopLevelHost::handle(const xcb_generic_event_t* event, std::vector<Input
                 h = find(frame->second);
             if (h == nullptr) return false;
             h->geometryChanged = true;
+            if (std::exchange(h->restackAsked, false)) stackingChanged_ = true;
             return true;
         }
         case XCB_REPARENT_NOTIFY: {

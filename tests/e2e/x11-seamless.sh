@@ -17,14 +17,15 @@
 set -u
 calcul=$1
 session=$2
+wm=${3:-openbox}
 
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
 
-need_tools Xvfb openbox xprop xdotool xwininfo wmctrl import convert compare xlogo
+need_tools Xvfb "$wm" xprop xdotool xwininfo wmctrl import convert compare xlogo
 start_work
 start_xvfb 1920x1080 || fail "no X server could be started"
-start_wm || fail "openbox did not start: $(tail -c 300 "$work/wm.log")"
+start_wm "$wm" || fail "$wm did not start: $(tail -c 300 "$work/wm.log")"
 export DISPLAY=$xvfb_display
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 
@@ -187,5 +188,5 @@ wait_for_window
 xdotool windowclose "$window"
 ends_cleanly "boxed"
 
-kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended during the test"
+kill -0 "$wm_pid" 2>/dev/null || fail "$wm ended during the test"
 echo passed
