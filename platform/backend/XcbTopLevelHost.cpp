@@ -569,10 +569,19 @@ bool XcbTopLevelHost::beginMove(HWND window, POINTL pointer) {
     xcb_connection_t* c = screen_.connection;
     // The window manager cannot grab the pointer while we hold it.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    const Viewport::HostRect at =
+    // The window manager moves the window by how far the pointer goes from
+    // the point given: the press itself, where it is known to the root
+    // pixel, and not the layer's pixel, k root pixels wide, that holds it
+    // (the window would jump by up to k - 1 as the move starts).
+    const Viewport::HostRect layerPixel =
         geometry_.viewport().toHost(RECTL{pointer.x, pointer.y, pointer.x + 1, pointer.y + 1});
-    sendToRoot(h->x, atom(NetWmMoveresize), static_cast<std::uint32_t>(at.x),
-               static_cast<std::uint32_t>(at.y), kMoveResizeMove, XCB_BUTTON_INDEX_1, kSourceApplication);
+    std::pair<int, int> at{layerPixel.x, layerPixel.y};
+    if (pressedAt_ && pressedAt_->first >= layerPixel.x && pressedAt_->first < layerPixel.x + layerPixel.w &&
+        pressedAt_->second >= layerPixel.y && pressedAt_->second < layerPixel.y + layerPixel.h)
+        at = *pressedAt_;
+    sendToRoot(h->x, atom(NetWmMoveresize), static_cast<std::uint32_t>(at.first),
+               static_cast<std::uint32_t>(at.second), kMoveResizeMove, XCB_BUTTON_INDEX_1,
+               kSourceApplication);
     // At once: the button may come up any moment, and the window manager
     // starts the move only while it is held.
     xcb_flush(c);

@@ -40,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/Backend.h"
@@ -100,6 +101,9 @@ public:
     HWND pointerWindow(xcb_window_t window, int x, int y) const;
     // A key or button pressed in `window` at server time `time`.
     void noteUserInput(xcb_window_t window, xcb_timestamp_t time);
+    // A button pressed at (x, y) on the root: where a move handed to the
+    // window manager starts.
+    void notePress(int rootX, int rootY) { pressedAt_ = {rootX, rootY}; }
     // True once, after one of our windows was destroyed by someone else.
     bool takeDestroyedFromOutside();
 
@@ -148,7 +152,8 @@ private:
     std::vector<HWND> stacking_;  // ours, lowest first, as last told
     HWND grab_ = NULLHANDLE;
     bool grabbed_ = false;
-    xcb_timestamp_t userTime_ = 0;  // of the last key or button pressed
+    xcb_timestamp_t userTime_ = 0;                  // of the last key or button pressed
+    std::optional<std::pair<int, int>> pressedAt_;  // the last button press, on the root
     bool destroyedFromOutside_ = false;
 };
 

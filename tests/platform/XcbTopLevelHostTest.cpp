@@ -709,8 +709,10 @@ TEST_P(XcbTopLevelHostTest, ATitleBarDragIsHandedToTheWindowManager) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     pumpFor(200ms);
     ASSERT_TRUE(xcb_->topLevelHost()->movesSupported()) << GetParam() << " lists _NET_WM_MOVERESIZE";
-    // The button goes down on the title bar, 20 root pixels below the top.
-    const int rx = 600, ry = expectedRoot(kMainRect).y + 20;
+    // The button goes down on the title bar, 21 root pixels below the top:
+    // the lower of the two root rows of a layer row, where a move started
+    // from the layer's pixel would put the window a root pixel too low.
+    const int rx = 601, ry = expectedRoot(kMainRect).y + 21;
     const POINTL grip = layerPoint(rx, ry);
     xcb_test_fake_input(test_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, rx,
                         static_cast<std::int16_t>(ry), 0);
