@@ -14,7 +14,8 @@
 #  * a pull-down opens above another program's window (one kept above ours),
 #    and a click on that program closes it, as does Alt+Tab, which all three
 #    bind to switching windows (openbox A-Tab NextWindow, icewm
-#    KeySysSwitchNext, fluxbox "Mod1 Tab :NextWindow");
+#    KeySysSwitchNext, fluxbox "Mod1 Tab :NextWindow"); icewm's switcher
+#    does not start while calcul holds the pointer for its menu;
 #  * the focus round trip: Alt+Tab away from the dialog and back, and the
 #    digits typed go on into the same field;
 #  * after a click on the main window the dialog stays above it and active;
@@ -83,6 +84,25 @@ active_becomes() {
     active=$(xdotool getactivewindow 2>/dev/null || true)
     [[ $active == "$1" ]] && return 0
     sleep 0.1
+  done
+  fail "$2 (active: ${active:-none})"
+}
+
+# alt_tab_to ID WHAT: Alt+Tab, with Tab pressed once more on each try
+# while Alt is held, until ID is active, else fails saying WHAT. icewm
+# lists the main window next after its dialog, and focusing it gives the
+# focus back to the dialog: there the user presses Tab twice.
+alt_tab_to() {
+  local tabs active=
+  for tabs in 1 2 3; do
+    xdotool keydown alt
+    for _ in $(seq "$tabs"); do xdotool key Tab; done
+    xdotool keyup alt
+    for _ in $(seq 10); do
+      active=$(xdotool getactivewindow 2>/dev/null || true)
+      [[ $active == "$1" ]] && return 0
+      sleep 0.1
+    done
   done
   fail "$2 (active: ${active:-none})"
 }
@@ -230,6 +250,17 @@ count_becomes 1 "a click on another program left the pull-down open"
 
 click_at 100 366
 count_becomes 2 "the pull-down did not open again"
+if [[ $wm == icewm ]]; then
+  # icewm's switcher grabs the pointer for itself and does not start
+  # while another program holds it, as calcul does while a menu is open:
+  # Alt+Tab then does nothing. Esc closes the menu, and then Alt+Tab
+  # switches: the grab has gone with the menu.
+  xdotool key alt+Tab
+  sleep 0.5
+  [[ $(ours | wc -l) == 2 ]] || fail "Alt+Tab closed the pull-down under icewm, which was not expected"
+  xdotool key Escape
+  count_becomes 1 "Esc left the pull-down open"
+fi
 xdotool key alt+Tab
 count_becomes 1 "Alt+Tab left the pull-down open"
 active_becomes "$xlogo_window" "Alt+Tab did not reach xlogo"
@@ -248,12 +279,10 @@ has_property "$dialog" _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_DIALOG "the dialo
 has_property "$dialog" _NET_WM_STATE _NET_WM_STATE_MODAL "the dialog's state"
 has_property "$dialog" _NET_WM_STATE _NET_WM_STATE_SKIP_TASKBAR "the dialog's state"
 keys 3 Tab 4
-xdotool key alt+Tab
-active_becomes "$xlogo_window" "Alt+Tab did not leave the dialog"
-xdotool key alt+Tab
+alt_tab_to "$xlogo_window" "Alt+Tab did not leave the dialog"
 # The window manager may give the focus to the main window, under its
 # dialog: the dialog is active all the same.
-active_becomes "$dialog" "Alt+Tab did not come back to the dialog"
+alt_tab_to "$dialog" "Alt+Tab did not come back to the dialog"
 sleep 0.3
 keys 5
 click_at 201 64  # OK
