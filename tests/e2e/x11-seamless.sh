@@ -54,6 +54,9 @@ ry() { echo $((bottom - 2 * $1 - 1)); }
 # root_of LX LY CX CY: "X,Y WxH" on the root of the layer's rectangle whose
 # lower-left corner is LX,LY.
 root_of() { echo "$((area_x + 2 * $1)),$((bottom - 2 * ($2 + $4))) $((2 * $3))x$((2 * $4))"; }
+# root_top LY CY: the root row of the top of a layer rectangle that starts at
+# LY and is CY high.
+root_top() { echo $((bottom - 2 * ($1 + $2))); }
 
 # geometry ID: "X,Y WxH" of the window on the root.
 geometry() {
@@ -173,8 +176,7 @@ same_window() {
   local at
   at=$(root_of "$3" "$4" "$5" "$6")
   [[ $(geometry "$2") == "$at" ]] || fail "[$1] lies at $(geometry "$2"), not at $at"
-  same_pixels "$1" "${at%%,*}" "$(echo "$at" | sed 's/^[0-9-]*,\([0-9-]*\) .*/\1/')" $((2 * $5)) $((2 * $6)) \
-    "$7" "$3" $((480 - $4 - $6))
+  same_pixels "$1" "$(rx "$3")" "$(root_top "$4" "$6")" $((2 * $5)) $((2 * $6)) "$7" "$3" $((480 - $4 - $6))
 }
 
 # has_property ID PROPERTY TEXT WHAT: xprop's PROPERTY of ID contains TEXT.
@@ -288,8 +290,7 @@ keys 5
 click_at 201 64  # OK
 end_process "$xlogo_pid"
 same_window dialog "$dialog" 6 8 312 200 "$work/dialog.png"
-same_pixels trace "$(rx 318)" "$(root_of 70 100 500 300 | sed 's/^[0-9-]*,\([0-9-]*\) .*/\1/')" 504 600 \
-  "$work/dialog.png" 318 80
+same_pixels trace "$(rx 318)" "$(root_top 100 300)" 504 600 "$work/dialog.png" 318 80
 
 # A click on the main window, right of the dialog: the dialog stays above
 # it, and active, its title bar as the headless session draws it.
