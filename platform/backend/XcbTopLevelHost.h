@@ -19,7 +19,9 @@
 //    one after a move included), which of ours has the focus (the batch's
 //    last state, pointer and keyboard grabs ignored), the stacking
 //    (_NET_CLIENT_LIST_STACKING). Nothing that came from the window manager
-//    is sent back to it. A window manager's frame moves our window on the
+//    is sent back to it, and what the layer asked and got is not told back
+//    to it; a restack that was refused is, once the window manager has
+//    answered the request (its ConfigureNotify). A window manager's frame moves our window on the
 //    root without our window hearing of it (it has not moved in the frame),
 //    and one that takes a window on may move the frame after the place was
 //    read: the frames round each window are watched too, from the moment it
