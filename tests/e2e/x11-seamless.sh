@@ -42,6 +42,12 @@ start_wm "$wm" || fail "$wm did not start: $(tail -c 300 "$work/wm.log")"
 export DISPLAY=$xvfb_display
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 
+# Nothing else on the screen to take the focus (fluxbox's wallpaper setter
+# would put up an xmessage where no image viewer is installed).
+if xprop -root _NET_CLIENT_LIST | grep -q 0x; then
+  fail "$wm manages windows before calcul starts: $(xprop -root _NET_CLIENT_LIST)"
+fi
+
 # The usable area of the first desktop: x, y, width, height.
 read -r area_x area_y area_w area_h _ < <(xprop -root _NET_WORKAREA | sed 's/^.*= //; s/,//g')
 [[ -n ${area_h:-} ]] || fail "$wm publishes no usable area"
