@@ -350,6 +350,12 @@ for how in termine alt+F4 windowclose sigterm; do
     termine)
       click_at 154 366  # "Termine": the question
       window_named 'Juste pour être certain...'
+      # Centred on the usable area, to the layer's pixel (2 root pixels).
+      read -r box_x box_y box_w box_h < <(geometry "$found" | tr ',x' '  ')
+      off_x=$((2 * box_x + box_w - 2 * area_x - area_w))
+      off_y=$((2 * box_y + box_h - 2 * area_y - area_h))
+      [[ ${off_x#-} -le 4 && ${off_y#-} -le 4 ]] ||
+        fail "the question lies at $(geometry "$found"), off the usable area's centre"
       xdotool key Return  # "Oui"
       ;;
     alt+F4)
