@@ -121,7 +121,7 @@ window_named() {
   found=
   local _
   for _ in $(seq 50); do
-    found=$(xdotool search --onlyvisible --pid "$calcul_pid" --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    found=$(xdotool search --all --onlyvisible --pid "$calcul_pid" --name "^$1\$" 2>/dev/null | head -n 1 || true)
     [[ -n $found ]] && return 0
     sleep 0.1
   done
