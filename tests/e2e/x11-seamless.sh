@@ -8,7 +8,8 @@
 #    corner), with the properties a window manager reads (undecorated, class,
 #    name, pid, machine, icon, protocols, fixed size, static gravity; the
 #    dialog transient, modal and off the taskbar; the pull-down unmanaged, a
-#    drop-down menu), and the box of CALCUL_DESKTOP=box stays as it was;
+#    drop-down menu), the question before quitting centred on the usable
+#    area, and the box of CALCUL_DESKTOP=box stays as it was;
 #  * each window's pixels, as the screen shows them, are the headless
 #    session's pixels of the same state at twice the size;
 #  * a pull-down opens above another program's window (one kept above ours),
