@@ -18,10 +18,11 @@ run=(g++ cmake make pkg-config libsdl2-dev libx11-dev libfreetype-dev libfontcon
 # The package test builds the .deb and checks it with lintian.
 # The X11 backend's tests fake keys through XTEST, set layouts with setxkbmap and copy with xclip;
 # weston is the Wayland compositor the SDL module is tried on; openbox, icewm and fluxbox the window
-# managers the real window is tried under (wmctrl asks them to close the window); appstreamcli
-# validates the metainfo.
+# managers the real window is tried under (wmctrl asks them to close the window), xlogo (x11-apps)
+# another program's window beside calcul's; appstreamcli validates the metainfo.
 test=(libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xdotool imagemagick x11-utils valgrind locales
-  dpkg-dev lintian libxcb-xtest0-dev x11-xkb-utils xclip weston clang-format openbox icewm fluxbox wmctrl appstream)
+  dpkg-dev lintian libxcb-xtest0-dev x11-xkb-utils xclip weston clang-format openbox icewm fluxbox wmctrl appstream
+  x11-apps)
 # The start-up and answering benches watch the windows through the DAMAGE extension (Xlib's and XCB's).
 bench=(x11-apps clang libclang-rt-14-dev libxdamage-dev libxcb-damage0-dev dpkg-dev libbenchmark-dev valgrind)
 # dpkg-shlibdeps (dpkg-dev) reads the package's dependencies.

@@ -192,7 +192,10 @@ void XcbBackend::hostedPointer(const xcb_button_press_event_t& e, std::optional<
     normaliser_.setHeldModifiers(keyboard_ ? keyboard_->modifiers(e.state) : coreModifiers(e.state));
     const std::size_t before = out_->size();
     if (down) {
-        if (*down) topLevels_->noteUserInput(e.event, e.time);
+        if (*down) {
+            topLevels_->noteUserInput(e.event, e.time);
+            topLevels_->notePress(e.root_x, e.root_y);
+        }
         normaliser_.pointerButton(pointerButtonOf(e.detail), *down, e.root_x, e.root_y, *out_);
     } else {
         normaliser_.pointerMove(e.root_x, e.root_y, *out_);

@@ -133,6 +133,7 @@ struct XcbTopLevelHost::Host {
     bool geometryChanged = false;  // a ConfigureNotify came: read it back at the batch's end
     bool reparented = false;       // put in another window: its frames to watch at the batch's end
     bool modalShown = false;       // _NET_WM_STATE_MODAL as last set
+    bool restackAsked = false;     // a restack asked for: the stacking to read at the answer
     RECTL believed{};              // where the layer thinks it is
     Viewport::HostRect root{};     // where it is on the root, as last known
     bool managed() const { return d.kind != TopLevel::Kind::Menu; }
@@ -488,6 +489,22 @@ void XcbTopLevelHost::restack(HWND window, HWND insertBehind) {
     }
     xcb_configure_window(screen_.connection, h->x, mask, values);
     xcb_flush(screen_.connection);
+    // The layer takes its request as done. A window manager may refuse it
+    // (fluxbox raises a window above the focused one only within the
+    // focused one's transients) and then publishes no new stacking; its
+    // answer to the request is a ConfigureNotify all the same, after which
+    // the stacking is read and what differs from the request told.
+    h->restackAsked = true;
+    const bool named = insertBehind == HWND_TOP || insertBehind == HWND_BOTTOM ||
+                       std::find(stacking_.begin(), stacking_.end(), insertBehind) != stacking_.end();
+    if (!named || std::find(stacking_.begin(), stacking_.end(), window) == stacking_.end()) return;
+    std::erase(stacking_, window);
+    if (insertBehind == HWND_TOP)
+        stacking_.push_back(window);
+    else if (insertBehind == HWND_BOTTOM)
+        stacking_.insert(stacking_.begin(), window);
+    else
+        stacking_.insert(std::find(stacking_.begin(), stacking_.end(), insertBehind), window);
 }
 
 void XcbTopLevelHost::activate(HWND window) {
@@ -552,10 +569,19 @@ bool XcbTopLevelHost::beginMove(HWND window, POINTL pointer) {
     xcb_connection_t* c = screen_.connection;
     // The window manager cannot grab the pointer while we hold it.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    const Viewport::HostRect at =
+    // The window manager moves the window by how far the pointer goes from
+    // the point given: the press itself, where it is known to the root
+    // pixel, and not the layer's pixel, k root pixels wide, that holds it
+    // (the window would jump by up to k - 1 as the move starts).
+    const Viewport::HostRect layerPixel =
         geometry_.viewport().toHost(RECTL{pointer.x, pointer.y, pointer.x + 1, pointer.y + 1});
-    sendToRoot(h->x, atom(NetWmMoveresize), static_cast<std::uint32_t>(at.x),
-               static_cast<std::uint32_t>(at.y), kMoveResizeMove, XCB_BUTTON_INDEX_1, kSourceApplication);
+    std::pair<int, int> at{layerPixel.x, layerPixel.y};
+    if (pressedAt_ && pressedAt_->first >= layerPixel.x && pressedAt_->first < layerPixel.x + layerPixel.w &&
+        pressedAt_->second >= layerPixel.y && pressedAt_->second < layerPixel.y + layerPixel.h)
+        at = *pressedAt_;
+    sendToRoot(h->x, atom(NetWmMoveresize), static_cast<std::uint32_t>(at.first),
+               static_cast<std::uint32_t>(at.second), kMoveResizeMove, XCB_BUTTON_INDEX_1,
+               kSourceApplication);
     // At once: the button may come up any moment, and the window manager
     // starts the move only while it is held.
     xcb_flush(c);
@@ -649,6 +675,7 @@ bool XcbTopLevelHost::handle(const xcb_generic_event_t* event, std::vector<Input
                 h = find(frame->second);
             if (h == nullptr) return false;
             h->geometryChanged = true;
+            if (std::exchange(h->restackAsked, false)) stackingChanged_ = true;
             return true;
         }
         case XCB_REPARENT_NOTIFY: {

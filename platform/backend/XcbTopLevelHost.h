@@ -19,7 +19,9 @@
 //    one after a move included), which of ours has the focus (the batch's
 //    last state, pointer and keyboard grabs ignored), the stacking
 //    (_NET_CLIENT_LIST_STACKING). Nothing that came from the window manager
-//    is sent back to it. A window manager's frame moves our window on the
+//    is sent back to it, and what the layer asked and got is not told back
+//    to it; a restack that was refused is, once the window manager has
+//    answered the request (its ConfigureNotify). A window manager's frame moves our window on the
 //    root without our window hearing of it (it has not moved in the frame),
 //    and one that takes a window on may move the frame after the place was
 //    read: the frames round each window are watched too, from the moment it
@@ -40,6 +42,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/Backend.h"
@@ -100,6 +103,9 @@ public:
     HWND pointerWindow(xcb_window_t window, int x, int y) const;
     // A key or button pressed in `window` at server time `time`.
     void noteUserInput(xcb_window_t window, xcb_timestamp_t time);
+    // A button pressed at (x, y) on the root: where a move handed to the
+    // window manager starts.
+    void notePress(int rootX, int rootY) { pressedAt_ = {rootX, rootY}; }
     // True once, after one of our windows was destroyed by someone else.
     bool takeDestroyedFromOutside();
 
@@ -148,7 +154,8 @@ private:
     std::vector<HWND> stacking_;  // ours, lowest first, as last told
     HWND grab_ = NULLHANDLE;
     bool grabbed_ = false;
-    xcb_timestamp_t userTime_ = 0;  // of the last key or button pressed
+    xcb_timestamp_t userTime_ = 0;                  // of the last key or button pressed
+    std::optional<std::pair<int, int>> pressedAt_;  // the last button press, on the root
     bool destroyedFromOutside_ = false;
 };
 

@@ -139,9 +139,13 @@ managed() {
 # fluxbox; needs it and xprop) on $xvfb_display, its process in wm_pid and
 # its name in wm_name, once it manages the screen; status 1 when it ends, or
 # does not get there within 10 s, and 2 for a name it does not know. Its
-# output goes to $work/wm.log. Fluxbox gets a home of its own in the work
-# folder, with an overlay that keeps its style from setting a wallpaper:
-# that would start fbsetbg, and xmessage when no image viewer is installed.
+# output goes to $work/wm.log. Icewm and fluxbox get a home of their own in
+# the work folder, so that nothing in the user's changes what the tests see:
+# icewm the preferences of tests/support/icewm-preferences (its private
+# folder named by ICEWM_PRIVCFG), fluxbox an overlay that keeps its style
+# from setting a wallpaper (that would start fbsetbg, and xmessage when no
+# image viewer is installed: a window of a third program that takes the
+# focus).
 start_wm() {
   local name=${1:-openbox} _
   case $name in
@@ -149,7 +153,10 @@ start_wm() {
       DISPLAY=$xvfb_display openbox --sm-disable </dev/null >"$work/wm.log" 2>&1 &
       ;;
     icewm)
-      DISPLAY=$xvfb_display icewm </dev/null >"$work/wm.log" 2>&1 &
+      mkdir -p "$work/wm-home/.icewm"
+      cp "$(dirname "${BASH_SOURCE[0]}")/../support/icewm-preferences" "$work/wm-home/.icewm/preferences"
+      HOME=$work/wm-home ICEWM_PRIVCFG=$work/wm-home/.icewm DISPLAY=$xvfb_display icewm </dev/null \
+        >"$work/wm.log" 2>&1 &
       ;;
     fluxbox)
       mkdir -p "$work/wm-home/.fluxbox"

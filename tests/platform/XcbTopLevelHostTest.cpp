@@ -1,10 +1,13 @@
 // Each top-level window an X window of its own, under a real window manager
-// (openbox) on a private 1920 × 1080 Xvfb: where the windows land, what the
-// window manager reads of them, their pictures, and the window manager's
-// answers (focus, places, stacking, close requests, moves, grabs) as the
-// layer gets them. The test plays the layer through the backend's hosting
-// calls and looks at the server through a connection of its own, with
-// XTEST for the pointer. Skipped when Xvfb or openbox is not installed.
+// on a private 1920 × 1080 Xvfb: where the windows land, what the window
+// manager reads of them, their pictures, and the window manager's answers
+// (focus, places, stacking, close requests, moves, grabs) as the layer gets
+// them. The test plays the layer through the backend's hosting calls and
+// looks at the server through a connection of its own, with XTEST for the
+// pointer. Every case runs under openbox, icewm and fluxbox, which differ in
+// how they place, focus and move windows, and where their panels leave the
+// usable area; a case is skipped when Xvfb or its window manager is not
+// installed.
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -113,7 +117,7 @@ TEST(XcbHostGeometry, LayerOriginIsTheUsableAreasLowerLeftAndBothWaysAgree) {
     EXPECT_EQ(huge.h, 32767);
 }
 
-// --- the windows under openbox --------------------------------------------
+// --- the windows under each window manager --------------------------------
 
 bool haveTool(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -146,17 +150,29 @@ std::string describe(const InputEvent& e) {
     }
 }
 
-class XcbTopLevelHostTest : public testing::Test {
+// One server with its window manager for each window manager named, made
+// at the first case that needs it and kept for the process's other cases.
+struct Desk {
+    std::optional<testsupport::XvfbServer> server;
+    std::optional<testsupport::WindowManager> wm;
+};
+
+class XcbTopLevelHostTest : public testing::TestWithParam<std::string> {
 protected:
-    static void SetUpTestSuite() {
-        if (!haveTool("Xvfb") || !haveTool("openbox")) return;
-        server_ = testsupport::XvfbServer::start(1920, 1080);
-        if (server_) wm_ = testsupport::WindowManager::start(server_->display());
-        if (wm_) waitUntilManaging(server_->display());
+    static Desk* deskFor(const std::string& wm) {
+        auto [it, made] = desks_.try_emplace(wm);
+        Desk& d = it->second;
+        if (made) {
+            d.server = testsupport::XvfbServer::start(1920, 1080);
+            if (d.server) d.wm = testsupport::WindowManager::start(d.server->display(), wm);
+            if (d.wm) waitUntilManaging(d.server->display());
+        }
+        return &d;
     }
-    // Openbox names itself before it has finished starting, and a window
-    // mapped meanwhile may never be shown: a probe window of the test's
-    // own, once managed (listed in _NET_CLIENT_LIST), says it has.
+    // A window manager may name itself before it has finished starting,
+    // and a window mapped meanwhile may never be shown (openbox): a probe
+    // window of the test's own, once managed (listed in _NET_CLIENT_LIST),
+    // says it has.
     static void waitUntilManaging(const std::string& display) {
         xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
         if (xcb_connection_has_error(c)) {
@@ -193,25 +209,32 @@ protected:
         }
         xcb_disconnect(c);
     }
-    static void TearDownTestSuite() {
-        wm_.reset();
-        server_.reset();
-    }
+    static void TearDownTestSuite() { desks_.clear(); }
 
     void SetUp() override {
-        if (!haveTool("Xvfb") || !haveTool("openbox")) GTEST_SKIP() << "Xvfb or openbox is not installed";
-        ASSERT_TRUE(server_) << "Xvfb did not start";
-        ASSERT_TRUE(wm_) << "openbox did not start";
-        setenv("DISPLAY", server_->display().c_str(), 1);
+        const std::string& wm = GetParam();
+        if (!haveTool("Xvfb") || !haveTool(wm.c_str()))
+            GTEST_SKIP() << "Xvfb or " << wm << " is not installed";
+        const Desk* desk = deskFor(wm);
+        ASSERT_TRUE(desk->server) << "Xvfb did not start";
+        ASSERT_TRUE(desk->wm) << wm << " did not start";
+        display_ = desk->server->display();
+        setenv("DISPLAY", display_.c_str(), 1);
         XcbBackend::Options options;
         options.hostWhenManaged = true;
         backend_ = XcbBackend::create({640, 480}, options);
         ASSERT_NE(backend_, nullptr);
         xcb_ = static_cast<XcbBackend*>(backend_.get());
         ASSERT_TRUE(backend_->hostsTopLevels());
-        test_ = xcb_connect(server_->display().c_str(), nullptr);
+        test_ = xcb_connect(display_.c_str(), nullptr);
         ASSERT_EQ(xcb_connection_has_error(test_), 0);
         root_ = xcb_setup_roots_iterator(xcb_get_setup(test_)).data->root;
+        // What the window manager's panels leave (icewm's taskbar, fluxbox's
+        // toolbar): the layer's (0, 0) is its lower-left corner.
+        const auto area = cards(root_, "_NET_WORKAREA");
+        ASSERT_GE(area.size(), 4u);
+        usable_ = HostRect{static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+                           static_cast<int>(area[3])};
     }
     void TearDown() override {
         backend_.reset();
@@ -299,11 +322,13 @@ protected:
         }
         return done();
     }
-    // The host events and clicks that came while pumping; until `done`
-    // holds on them or the time is up.
+    // The host events and clicks that came while pumping (and those that
+    // came while a window was opened); until `done` holds on them or the
+    // time is up.
     std::vector<std::string> pump(const std::function<bool(const std::vector<std::string>&)>& done,
                                   std::chrono::milliseconds limit = 3s) {
-        std::vector<std::string> log;
+        std::vector<std::string> log = std::exchange(early_, {});
+        if (done(log)) return log;
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             std::vector<InputEvent> out;
@@ -355,7 +380,7 @@ protected:
         const RECTL whole{0, 0, s.width(), s.height()};
         backend_->presentTopLevel(w, s, std::span<const RECTL>(&whole, 1));
         ASSERT_TRUE(waitUntil([&] {
-            pumpFor(10ms);
+            for (std::string& e : pumpFor(10ms)) early_.push_back(std::move(e));
             return viewable(x(w));
         })) << "window "
             << w << " not shown";
@@ -379,8 +404,47 @@ protected:
         return w;
     }
 
-    static inline std::optional<testsupport::XvfbServer> server_;
-    static inline std::optional<testsupport::WindowManager> wm_;
+    // At k = 2: root = 2 × layer from the usable area's lower-left corner.
+    HostRect expectedRoot(const RECTL& r) const {
+        return HostRect{usable_.x + static_cast<int>(r.xLeft) * 2,
+                        usable_.y + usable_.h - static_cast<int>(r.yTop) * 2,
+                        static_cast<int>(r.xRight - r.xLeft) * 2, static_cast<int>(r.yTop - r.yBottom) * 2};
+    }
+    // The layer point of the root pixel (rx, ry), as the host reports it.
+    POINTL layerPoint(int rx, int ry) const {
+        return POINTL{(rx - usable_.x) / 2, (usable_.y + usable_.h - 1 - ry) / 2};
+    }
+    static std::string at(POINTL p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+    // A window whose top-left corner is at root (rx, ry), of CX × CY layer pixels.
+    std::string configured(HWND w, int rx, int ry, int cx, int cy) const {
+        const int bottom = usable_.y + usable_.h;
+        return "configured " + std::to_string(w & 0xF) + " at " + std::to_string((rx - usable_.x) / 2) + "," +
+               std::to_string((bottom - ry) / 2 - cy) + " " + std::to_string(cx) + "x" + std::to_string(cy);
+    }
+
+    // The window manager's stacking of ours, lowest first.
+    std::vector<HWND> wmStacking() {
+        std::vector<HWND> order;
+        for (const std::uint32_t w : cards(root_, "_NET_CLIENT_LIST_STACKING"))
+            for (const HWND h : {kMain, kDialog, kOther})
+                if (x(h) == w) order.push_back(h);
+        return order;
+    }
+    // That order as the host tells it to the layer.
+    static std::vector<std::string> told(const std::vector<HWND>& order) {
+        std::vector<std::string> log;
+        HWND below = NULLHANDLE;
+        for (const HWND w : order) {
+            log.push_back("restacked " + std::to_string(w & 0xF) + " above " + std::to_string(below & 0xF));
+            below = w;
+        }
+        return log;
+    }
+
+    static inline std::map<std::string, Desk> desks_;
+    std::vector<std::string> early_;
+    std::string display_;
+    HostRect usable_{};
     std::unique_ptr<platform::Backend> backend_;
     XcbBackend* xcb_ = nullptr;
     xcb_connection_t* test_ = nullptr;
@@ -393,19 +457,13 @@ constexpr RECTL kMainRect{70, 100, 570, 400};
 constexpr RECTL kDialogRect{6, 8, 318, 208};
 constexpr RECTL kMenuRect{76, 346, 174, 390};
 
-// k = 2 on 1920 × 1080 with no panel: root = 2 × layer, y flipped on 540.
-HostRect expectedRoot(const RECTL& r) {
-    return HostRect{static_cast<int>(r.xLeft) * 2, (540 - static_cast<int>(r.yTop)) * 2,
-                    static_cast<int>(r.xRight - r.xLeft) * 2, static_cast<int>(r.yTop - r.yBottom) * 2};
-}
-
-TEST_F(XcbTopLevelHostTest, OffersTheUsableAreaAtTheScaleAndHostsOnlyWhenAWindowManagerNamesItself) {
-    EXPECT_EQ(backend_->offeredDesktop({640, 480}), (platform::DesktopSize{960, 540}));
+TEST_P(XcbTopLevelHostTest, OffersTheUsableAreaAtTheScaleAndHostsOnlyWhenAWindowManagerNamesItself) {
+    EXPECT_EQ(backend_->offeredDesktop({640, 480}), (platform::DesktopSize{usable_.w / 2, usable_.h / 2}));
     XcbBackend::Options scaled;
     scaled.hostWhenManaged = true;
     scaled.scale = 3;
     EXPECT_EQ(XcbBackend::create({640, 480}, scaled)->offeredDesktop({640, 480}),
-              (platform::DesktopSize{640, 360}));
+              (platform::DesktopSize{usable_.w / 3, usable_.h / 3}));
     const auto boxed = XcbBackend::create({640, 480});
     EXPECT_FALSE(boxed->hostsTopLevels());
     EXPECT_EQ(boxed->offeredDesktop({640, 480}), (platform::DesktopSize{640, 480}));
@@ -438,10 +496,10 @@ TEST_F(XcbTopLevelHostTest, OffersTheUsableAreaAtTheScaleAndHostsOnlyWhenAWindow
     EXPECT_TRUE(XcbBackend::create({640, 480}, host)->hostsTopLevels());
     std::free(a);
     xcb_disconnect(c);
-    setenv("DISPLAY", server_->display().c_str(), 1);
+    setenv("DISPLAY", display_.c_str(), 1);
 }
 
-TEST_F(XcbTopLevelHostTest, EachWindowLandsWhereTheLayerPutsItWithWhatTheWindowManagerReads) {
+TEST_P(XcbTopLevelHostTest, EachWindowLandsWhereTheLayerPutsItWithWhatTheWindowManagerReads) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     open(kDialog, TopLevel::Kind::OwnedFrame, kDialogRect, kMain, true);
     open(kMenu, TopLevel::Kind::Menu, kMenuRect, kMain);
@@ -482,7 +540,12 @@ TEST_F(XcbTopLevelHostTest, EachWindowLandsWhereTheLayerPutsItWithWhatTheWindowM
         EXPECT_NE(std::find(state.begin(), state.end(), s), state.end()) << s;
 
     // Once its owner is enabled again, the dialog is no longer modal; the
-    // window manager, which owns the property now, is asked.
+    // window manager, which owns the property now, is asked (the request
+    // is seen on the root as any client there sees it). Fluxbox takes the
+    // request but leaves the state as it was.
+    const std::uint32_t watch = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(test_, root_, XCB_CW_EVENT_MASK, &watch);
+    std::free(xcb_get_input_focus_reply(test_, xcb_get_input_focus(test_), nullptr));
     TopLevel d;
     d.window = kDialog;
     d.kind = TopLevel::Kind::OwnedFrame;
@@ -490,10 +553,23 @@ TEST_F(XcbTopLevelHostTest, EachWindowLandsWhereTheLayerPutsItWithWhatTheWindowM
     d.rect = kDialogRect;
     d.title = "Autre";
     backend_->updateTopLevel(d);
+    bool asked = false;
     EXPECT_TRUE(waitUntil([&] {
-        state = atomNames(x(kDialog), "_NET_WM_STATE");
-        return std::find(state.begin(), state.end(), "_NET_WM_STATE_MODAL") == state.end();
+        while (xcb_generic_event_t* e = xcb_poll_for_event(test_)) {
+            const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+            asked |= (e->response_type & 0x7F) == XCB_CLIENT_MESSAGE && m->window == x(kDialog) &&
+                     m->type == atom("_NET_WM_STATE") && m->data.data32[0] == 0 &&
+                     m->data.data32[1] == atom("_NET_WM_STATE_MODAL");
+            std::free(e);
+        }
+        return asked;
     }));
+    if (GetParam() != "fluxbox") {
+        EXPECT_TRUE(waitUntil([&] {
+            state = atomNames(x(kDialog), "_NET_WM_STATE");
+            return std::find(state.begin(), state.end(), "_NET_WM_STATE_MODAL") == state.end();
+        })) << testing::PrintToString(state);
+    }
     EXPECT_EQ(text(x(kDialog), "_NET_WM_NAME"), "Autre");
 
     xcb_get_window_attributes_reply_t* a =
@@ -505,7 +581,7 @@ TEST_F(XcbTopLevelHostTest, EachWindowLandsWhereTheLayerPutsItWithWhatTheWindowM
               std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"});
 }
 
-TEST_F(XcbTopLevelHostTest, EachWindowShowsItsOwnPictureAtTheScale) {
+TEST_P(XcbTopLevelHostTest, EachWindowShowsItsOwnPictureAtTheScale) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     // Apart from the main window: the server shows what lies above a window
     // in its image.
@@ -538,7 +614,7 @@ TEST_F(XcbTopLevelHostTest, EachWindowShowsItsOwnPictureAtTheScale) {
     }
 }
 
-TEST_F(XcbTopLevelHostTest, FocusFollowsTheWindowManagerAndActivationsAreAskedOfIt) {
+TEST_P(XcbTopLevelHostTest, FocusFollowsTheWindowManagerAndActivationsAreAskedOfIt) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     pump(has("focus in 1"));
     open(kDialog, TopLevel::Kind::OwnedFrame, kDialogRect, kMain);
@@ -556,7 +632,7 @@ TEST_F(XcbTopLevelHostTest, FocusFollowsTheWindowManagerAndActivationsAreAskedOf
     xcb_flush(test_);
 }
 
-TEST_F(XcbTopLevelHostTest, CloseRequestsGoToTheLayerAndAWindowDestroyedFromOutsideQuits) {
+TEST_P(XcbTopLevelHostTest, CloseRequestsGoToTheLayerAndAWindowDestroyedFromOutsideQuits) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     open(kOther, TopLevel::Kind::Frame, RECTL{600, 100, 800, 300});
     // Through the window manager, as a taskbar or wmctrl -c asks.
@@ -578,7 +654,7 @@ TEST_F(XcbTopLevelHostTest, CloseRequestsGoToTheLayerAndAWindowDestroyedFromOuts
     EXPECT_EQ(only(pump(has("quit")), "quit"), std::vector<std::string>{"quit"});
 }
 
-TEST_F(XcbTopLevelHostTest, WhereTheWindowManagerPutsAWindowComesBackButTheLayersOwnMoveDoesNot) {
+TEST_P(XcbTopLevelHostTest, WhereTheWindowManagerPutsAWindowComesBackButTheLayersOwnMoveDoesNot) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     pumpFor(200ms);
     // Granted as asked: nothing to tell the layer.
@@ -590,8 +666,8 @@ TEST_F(XcbTopLevelHostTest, WhereTheWindowManagerPutsAWindowComesBackButTheLayer
     const std::uint32_t at[] = {400, 300};
     xcb_configure_window(test_, x(kMain), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
     xcb_flush(test_);
-    EXPECT_EQ(only(pump(has("configured 1 at 200,90 500x300")), "configured"),
-              std::vector<std::string>{"configured 1 at 200,90 500x300"});
+    const std::string told = configured(kMain, 400, 300, 500, 300);
+    EXPECT_EQ(only(pump(has(told)), "configured"), std::vector<std::string>{told});
 }
 
 // A window manager puts each window in a frame of its own and moves the
@@ -601,7 +677,7 @@ TEST_F(XcbTopLevelHostTest, WhereTheWindowManagerPutsAWindowComesBackButTheLayer
 // (the frame still at 0,0) sent every click to where the window was not.
 // Played here with a frame of the test's own, which the window manager
 // leaves alone, round a menu, which it leaves alone too.
-TEST_F(XcbTopLevelHostTest, AWindowPutInAFrameFollowsTheFramesSilentMoves) {
+TEST_P(XcbTopLevelHostTest, AWindowPutInAFrameFollowsTheFramesSilentMoves) {
     open(kMenu, TopLevel::Kind::Menu, kMenuRect);
     pumpFor(100ms);
     const xcb_window_t frame = xcb_generate_id(test_);
@@ -612,22 +688,16 @@ TEST_F(XcbTopLevelHostTest, AWindowPutInAFrameFollowsTheFramesSilentMoves) {
     xcb_map_window(test_, frame);
     xcb_reparent_window(test_, x(kMenu), frame, 10, 20);
     xcb_flush(test_);
-    // Root 10,20 (the frame at 0,0), 196 × 88: layer 5,486.
-    EXPECT_EQ(only(pump(has("configured 3 at 5,486 98x44")), "configured"),
-              std::vector<std::string>{"configured 3 at 5,486 98x44"});
-    struct Case {
-        std::int16_t frameX, frameY;
-        const char* told;
-    } cases[] = {
-        {300, 200, "configured 3 at 155,386 98x44"},  // root 310,220
-        {130, 260, "configured 3 at 70,356 98x44"},   // root 140,280
-    };
-    for (const Case& c : cases) {
-        const std::uint32_t at[] = {static_cast<std::uint32_t>(c.frameX),
-                                    static_cast<std::uint32_t>(c.frameY)};
+    // Root 10,20 (the frame at 0,0), 196 × 88.
+    const std::string first = configured(kMenu, 10, 20, 98, 44);
+    EXPECT_EQ(only(pump(has(first)), "configured"), std::vector<std::string>{first});
+    // The frame moved to 300,200 and to 130,260: the menu at 10,20 in it.
+    for (const auto& [frameX, frameY] : {std::pair{300, 200}, std::pair{130, 260}}) {
+        const std::uint32_t at[] = {static_cast<std::uint32_t>(frameX), static_cast<std::uint32_t>(frameY)};
         xcb_configure_window(test_, frame, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
         xcb_flush(test_);
-        EXPECT_EQ(only(pump(has(c.told)), "configured"), std::vector<std::string>{c.told});
+        const std::string told = configured(kMenu, frameX + 10, frameY + 20, 98, 44);
+        EXPECT_EQ(only(pump(has(told)), "configured"), std::vector<std::string>{told});
     }
     // Back on the root before the frame goes, as a window manager leaves it.
     xcb_reparent_window(test_, x(kMenu), root_, 140, 280);
@@ -636,21 +706,26 @@ TEST_F(XcbTopLevelHostTest, AWindowPutInAFrameFollowsTheFramesSilentMoves) {
     EXPECT_EQ(only(pumpFor(300ms), "quit"), std::vector<std::string>{});
 }
 
-TEST_F(XcbTopLevelHostTest, ATitleBarDragIsHandedToTheWindowManager) {
+TEST_P(XcbTopLevelHostTest, ATitleBarDragIsHandedToTheWindowManager) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     pumpFor(200ms);
-    ASSERT_TRUE(xcb_->topLevelHost()->movesSupported()) << "openbox lists _NET_WM_MOVERESIZE";
-    // The button goes down on the title bar (layer 300,389: root 600,300).
-    xcb_test_fake_input(test_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, 600, 300, 0);
+    ASSERT_TRUE(xcb_->topLevelHost()->movesSupported()) << GetParam() << " lists _NET_WM_MOVERESIZE";
+    // The button goes down on the title bar, 21 root pixels below the top:
+    // the lower of the two root rows of a layer row, where a move started
+    // from the layer's pixel would put the window a root pixel too low.
+    const int rx = 601, ry = expectedRoot(kMainRect).y + 21;
+    const POINTL grip = layerPoint(rx, ry);
+    xcb_test_fake_input(test_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, rx,
+                        static_cast<std::int16_t>(ry), 0);
     xcb_test_fake_input(test_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(test_);
-    EXPECT_FALSE(pump(has("down 1 at 300,389")).empty());
-    EXPECT_TRUE(backend_->beginHostMove(kMain, POINTL{300, 389}));
+    EXPECT_FALSE(pump(has("down 1 at " + at(grip))).empty());
+    EXPECT_TRUE(backend_->beginHostMove(kMain, grip));
     std::this_thread::sleep_for(200ms);  // the window manager takes the pointer
     for (int step = 1; step <= 10; ++step) {
         xcb_test_fake_input(test_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
-                            static_cast<std::int16_t>(600 + step * 20),
-                            static_cast<std::int16_t>(300 + step * 10), 0);
+                            static_cast<std::int16_t>(rx + step * 20),
+                            static_cast<std::int16_t>(ry + step * 10), 0);
         xcb_flush(test_);
         std::this_thread::sleep_for(20ms);
     }
@@ -663,7 +738,7 @@ TEST_F(XcbTopLevelHostTest, ATitleBarDragIsHandedToTheWindowManager) {
     EXPECT_EQ(rootRect(x(kMain)), expectedRoot(RECTL{170, 50, 670, 350}));
 }
 
-TEST_F(XcbTopLevelHostTest, AnOpenMenuHoldsThePointerSoAClickOnAnotherProgramReachesTheLayer) {
+TEST_P(XcbTopLevelHostTest, AnOpenMenuHoldsThePointerSoAClickOnAnotherProgramReachesTheLayer) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     const xcb_window_t other = otherProgramWindow(1400, 600);
     open(kMenu, TopLevel::Kind::Menu, kMenuRect, kMain);
@@ -682,13 +757,16 @@ TEST_F(XcbTopLevelHostTest, AnOpenMenuHoldsThePointerSoAClickOnAnotherProgramRea
         return status;
     };
     EXPECT_EQ(grabStatus(), XCB_GRAB_STATUS_ALREADY_GRABBED);
-    // On the other program's window (root 1500,700): none of ours, at the
-    // layer's coordinates.
+    // On the other program's window: none of ours, at the layer's
+    // coordinates.
     click(1500, 700);
-    EXPECT_EQ(only(pump(has("up 0 at 750,189")), "down"), std::vector<std::string>{"down 0 at 750,189"});
+    const std::string there = at(layerPoint(1500, 700));
+    EXPECT_EQ(only(pump(has("up 0 at " + there)), "down"), std::vector<std::string>{"down 0 at " + there});
     // On the menu itself: the menu's, as ever.
-    click(160, 380);
-    EXPECT_EQ(only(pump(has("up 3 at 80,349")), "down"), std::vector<std::string>{"down 3 at 80,349"});
+    const HostRect menu = expectedRoot(kMenuRect);
+    click(menu.x + 8, menu.y + 12);
+    const std::string inMenu = at(layerPoint(menu.x + 8, menu.y + 12));
+    EXPECT_EQ(only(pump(has("up 3 at " + inMenu)), "down"), std::vector<std::string>{"down 3 at " + inMenu});
     backend_->grabPointer(NULLHANDLE);
     pumpFor(50ms);
     EXPECT_EQ(grabStatus(), XCB_GRAB_STATUS_SUCCESS);
@@ -707,7 +785,7 @@ TEST_F(XcbTopLevelHostTest, AnOpenMenuHoldsThePointerSoAClickOnAnotherProgramRea
 // reply. Waiting must take those at once, not sleep on the socket until
 // the next event comes, however late: under openbox a quick click on a
 // focused window came that way, and was answered half a second later.
-TEST_F(XcbTopLevelHostTest, WhatArrivesDuringTheHostsRoundTripIsTakenWithoutWaitingForMore) {
+TEST_P(XcbTopLevelHostTest, WhatArrivesDuringTheHostsRoundTripIsTakenWithoutWaitingForMore) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     pumpFor(300ms);  // the window manager's answers to the map
     const auto deleteRequest = [&] {
@@ -755,26 +833,53 @@ TEST_F(XcbTopLevelHostTest, WhatArrivesDuringTheHostsRoundTripIsTakenWithoutWait
     EXPECT_EQ(only(log, "close"), std::vector<std::string>{"close 1"});
 }
 
-TEST_F(XcbTopLevelHostTest, AMenuIsKeptOnTheScreen) {
+TEST_P(XcbTopLevelHostTest, AMenuIsKeptOnTheScreen) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     // Past the right edge as made, past the top when moved: nothing but
     // the host keeps an unmanaged window on the screen.
     open(kMenu, TopLevel::Kind::Menu, RECTL{900, 300, 998, 344}, kMain);
-    EXPECT_EQ(rootRect(x(kMenu)), (HostRect{1920 - 196, 392, 196, 88}));
+    EXPECT_EQ(rootRect(x(kMenu)), (HostRect{1920 - 196, expectedRoot(RECTL{900, 300, 998, 344}).y, 196, 88}));
     backend_->configureTopLevel(kMenu, RECTL{10, 520, 108, 564});
     EXPECT_TRUE(waitUntil([&] { return rootRect(x(kMenu)) == HostRect{20, 0, 196, 88}; }));
 }
 
-TEST_F(XcbTopLevelHostTest, TheWindowManagersStackingComesBackLowestFirst) {
+// The stacking is the window manager's: what the layer asks is a request,
+// taken as done; where the window manager stacks otherwise, the layer is
+// told its order. Fluxbox raises a window above the focused one only when
+// both belong to one transient tree, so the raise of the main window over
+// another frame of ours that has the focus is refused there.
+TEST_P(XcbTopLevelHostTest, TheLayerEndsUpWithTheWindowManagersStacking) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     open(kOther, TopLevel::Kind::Frame, RECTL{600, 100, 800, 300});
+    backend_->activateTopLevel(kOther);
     auto log = only(pump(has("restacked 4 above 1")), "restacked");
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
-              (std::vector<std::string>{"restacked 1 above 0", "restacked 4 above 1"}));
-    backend_->restackTopLevel(kMain, HWND_TOP);
-    log = only(pump(has("restacked 1 above 4")), "restacked");
-    EXPECT_EQ(log, (std::vector<std::string>{"restacked 4 above 0", "restacked 1 above 4"}));
+    ASSERT_GE(log.size(), 2u) << testing::PrintToString(log);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), told({kMain, kOther}));
+    pump(has("focus in 4"));
+
+    struct Case {
+        HWND window, insertBehind;
+        std::vector<HWND> asked;  // the order the layer then believes
+    } cases[] = {
+        {kMain, HWND_TOP, {kOther, kMain}},
+        {kMain, HWND_BOTTOM, {kMain, kOther}},
+        {kMain, kOther, {kMain, kOther}},
+        {kOther, HWND_BOTTOM, {kOther, kMain}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.window & 0xF) << " behind " << c.insertBehind);
+        backend_->restackTopLevel(c.window, c.insertBehind);
+        log = only(pumpFor(600ms), "restacked");
+        const std::vector<HWND> wm = wmStacking();
+        // Granted: nothing comes back. Refused: the window manager's order.
+        EXPECT_EQ(log, wm == c.asked ? std::vector<std::string>{} : told(wm));
+        if (GetParam() == "fluxbox" && c.insertBehind == HWND_TOP) {
+            EXPECT_NE(wm, c.asked) << "fluxbox refuses";
+        }
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, XcbTopLevelHostTest, testing::Values("openbox", "icewm", "fluxbox"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

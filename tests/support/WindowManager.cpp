@@ -54,22 +54,26 @@ bool managed(xcb_connection_t* c, xcb_window_t root, xcb_atom_t check) {
     return named != XCB_WINDOW_NONE && checkWindowOf(c, named, check) == named;
 }
 
-// How each window manager is run: its arguments, and whether it wants a
-// home of its own. Fluxbox writes its configuration into the home on first
-// start, and its default style sets a wallpaper through fbsetbg, which puts
-// up an xmessage when no image viewer is installed: a window of a third
-// program on the screen under test.
+// How each window manager is run: its arguments, and the home of its own it
+// gets, so that nothing in the user's changes what the tests see. Icewm
+// reads the preferences of tests/support/icewm-preferences from its private
+// folder (ICEWM_PRIVCFG). Fluxbox writes its configuration into the home on
+// first start, and its default style sets a wallpaper through fbsetbg,
+// which puts up an xmessage when no image viewer is installed: a window of
+// a third program on the screen under test, which takes the focus.
+enum class Home { Shared, Icewm, Fluxbox };
+
 struct Recipe {
     const char* name;
     std::vector<std::string> args;
-    bool ownHome;
+    Home home;
 };
 
 const Recipe* recipeFor(const std::string& name) {
     static const Recipe recipes[] = {
-        {"openbox", {"openbox", "--sm-disable"}, false},
-        {"icewm", {"icewm"}, false},
-        {"fluxbox", {"fluxbox"}, true},
+        {"openbox", {"openbox", "--sm-disable"}, Home::Shared},
+        {"icewm", {"icewm"}, Home::Icewm},
+        {"fluxbox", {"fluxbox"}, Home::Fluxbox},
     };
     for (const Recipe& r : recipes) {
         if (name == r.name) return &r;
@@ -77,17 +81,26 @@ const Recipe* recipeFor(const std::string& name) {
     return nullptr;
 }
 
-// A fresh folder with the fluxbox overlay that keeps styles from setting
-// the background; empty when it cannot be made.
-std::string makeFluxboxHome() {
+// A fresh home folder for the window manager: fluxbox's with the overlay
+// that keeps styles from setting the background, icewm's with the tests'
+// preferences in .icewm; empty when it cannot be made.
+std::string makeHome(Home kind) {
     char pattern[] = "/tmp/calcul-wm-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return {};
     const std::filesystem::path home = pattern;
     std::error_code ec;
-    std::filesystem::create_directory(home / ".fluxbox", ec);
-    std::ofstream overlay(home / ".fluxbox" / "overlay");
-    overlay << "background: none\n";
-    if (ec || !overlay) {
+    bool written = false;
+    if (kind == Home::Fluxbox) {
+        std::filesystem::create_directory(home / ".fluxbox", ec);
+        std::ofstream overlay(home / ".fluxbox" / "overlay");
+        overlay << "background: none\n";
+        written = static_cast<bool>(overlay);
+    } else {
+        std::filesystem::create_directory(home / ".icewm", ec);
+        if (!ec) std::filesystem::copy_file(CALCUL_ICEWM_PREFERENCES, home / ".icewm" / "preferences", ec);
+        written = !ec;
+    }
+    if (ec || !written) {
         std::filesystem::remove_all(home, ec);
         return {};
     }
@@ -97,8 +110,11 @@ std::string makeFluxboxHome() {
 pid_t spawnWindowManager(const Recipe& recipe, const std::string& display, const std::string& home) {
     std::vector<std::string> env = environmentFor(display);
     if (!home.empty()) {
-        std::erase_if(env, [](const std::string& e) { return e.rfind("HOME=", 0) == 0; });
+        std::erase_if(env, [](const std::string& e) {
+            return e.rfind("HOME=", 0) == 0 || e.rfind("ICEWM_PRIVCFG=", 0) == 0;
+        });
         env.push_back("HOME=" + home);
+        if (recipe.home == Home::Icewm) env.push_back("ICEWM_PRIVCFG=" + home + "/.icewm");
     }
     return spawnQuietly(recipe.args, std::move(env));
 }
@@ -157,8 +173,8 @@ std::optional<WindowManager> WindowManager::start(const std::string& display, co
     xcb_flush(c);
 
     std::string home;
-    if (recipe->ownHome) {
-        home = makeFluxboxHome();
+    if (recipe->home != Home::Shared) {
+        home = makeHome(recipe->home);
         if (home.empty()) return std::nullopt;
     }
     const pid_t pid = spawnWindowManager(*recipe, display, home);

@@ -15,8 +15,10 @@ namespace testsupport {
 class WindowManager {
 public:
     // Runs the window manager NAME on DISPLAY ("openbox", as `openbox
-    // --sm-disable`; "icewm"; "fluxbox", with a home of its own whose
-    // overlay keeps its style from starting a wallpaper setter) and returns
+    // --sm-disable`; "icewm", with a home of its own holding the tests'
+    // preferences, tests/support/icewm-preferences; "fluxbox", with a home
+    // of its own whose overlay keeps its style from starting a wallpaper
+    // setter) and returns
     // once it manages the screen: the root window names, in
     // _NET_SUPPORTING_WM_CHECK, a window that names itself there (a stale
     // name, left by a window manager that has gone, does not count).
