@@ -270,6 +270,7 @@ bool XcbBackend::waitEvents(std::vector<InputEvent>& out) {
         pollEvents(out);
         if (out.size() > before) return true;
         if (connection_->failed()) return false;  // the Quit has gone already
+        if (topLevels_ != nullptr) topLevels_->writeUserTime();
         connection_->flush();
         pollfd fds[2] = {{xcb_get_file_descriptor(connection_->get()), POLLIN, 0},
                          {signals_.fd(), POLLIN, 0}};

@@ -493,6 +493,7 @@ void XcbTopLevelHost::restack(HWND window, HWND insertBehind) {
 void XcbTopLevelHost::activate(HWND window) {
     Host* h = find(window);
     if (h == nullptr || !h->managed()) return;
+    writeUserTime();
     if (!h->mapped) {
         h->activateOnMap = true;
         return;
@@ -542,6 +543,7 @@ void XcbTopLevelHost::present(HWND window, const Surface& pixels, std::span<cons
         }
     }
     h->presented = true;
+    writeUserTime();  // after the pixels, in the same flush
     if (h->wantShown && !h->mapped) map(*h);
     xcb_flush(c);
 }
@@ -602,9 +604,18 @@ void XcbTopLevelHost::noteUserInput(xcb_window_t window, xcb_timestamp_t time) {
     const auto it = byX_.find(window);
     if (it == byX_.end()) return;
     const Host* h = find(it->second);
-    if (h != nullptr && h->managed())
-        xcb_change_property(screen_.connection, XCB_PROP_MODE_REPLACE, window, atom(NetWmUserTime),
-                            XCB_ATOM_CARDINAL, 32, 1, &time);
+    // Written once the answer to the input is out (writeUserTime): the
+    // window manager wakes up for it, and the user waits for the pixels.
+    if (h != nullptr && h->managed()) userTimeWindow_ = window;
+}
+
+void XcbTopLevelHost::writeUserTime() {
+    if (userTimeWindow_ == 0) return;
+    // Only to a window still ours.
+    if (byX_.count(userTimeWindow_) != 0)
+        xcb_change_property(screen_.connection, XCB_PROP_MODE_REPLACE, userTimeWindow_, atom(NetWmUserTime),
+                            XCB_ATOM_CARDINAL, 32, 1, &userTime_);
+    userTimeWindow_ = 0;
 }
 
 HWND XcbTopLevelHost::pointerWindow(xcb_window_t window, int x, int y) const {

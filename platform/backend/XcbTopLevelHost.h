@@ -98,8 +98,11 @@ public:
     // The top-level window a pointer event reported to `window` at (x, y),
     // window-relative, lies in; NULLHANDLE outside all of ours.
     HWND pointerWindow(xcb_window_t window, int x, int y) const;
-    // A key or button pressed in `window` at server time `time`.
+    // A key or button pressed in `window` at server time `time`; its
+    // _NET_WM_USER_TIME is written by writeUserTime, at the next present
+    // or before the program waits, so that the answer goes out first.
     void noteUserInput(xcb_window_t window, xcb_timestamp_t time);
+    void writeUserTime();
     // True once, after one of our windows was destroyed by someone else.
     bool takeDestroyedFromOutside();
 
@@ -149,6 +152,7 @@ private:
     HWND grab_ = NULLHANDLE;
     bool grabbed_ = false;
     xcb_timestamp_t userTime_ = 0;  // of the last key or button pressed
+    xcb_window_t userTimeWindow_ = 0;  // where userTime_ is still to be written
     bool destroyedFromOutside_ = false;
 };
 
