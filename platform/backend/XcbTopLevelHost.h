@@ -151,7 +151,7 @@ private:
     std::vector<HWND> stacking_;  // ours, lowest first, as last told
     HWND grab_ = NULLHANDLE;
     bool grabbed_ = false;
-    xcb_timestamp_t userTime_ = 0;  // of the last key or button pressed
+    xcb_timestamp_t userTime_ = 0;     // of the last key or button pressed
     xcb_window_t userTimeWindow_ = 0;  // where userTime_ is still to be written
     bool destroyedFromOutside_ = false;
 };

@@ -377,19 +377,41 @@ TEST_F(EntryFieldTest, EveryEditShowsWhatAWholeRepaintShows) {
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"a digit typed", [&] { type("3"); }},
         {"more typed", [&] { type("14,15jW"); }},
-        {"back over two", [&] { key(VK_LEFT); key(VK_LEFT); }},
+        {"back over two",
+         [&] {
+             key(VK_LEFT);
+             key(VK_LEFT);
+         }},
         {"typed in the middle", [&] { type("j"); }},
         {"BackSpace in the middle", [&] { key(VK_BACKSPACE); }},
         {"Delete in the middle", [&] { key(VK_DELETE); }},
-        {"a selection", [&] { key(VK_LEFT, KC_SHIFT); key(VK_LEFT, KC_SHIFT); key(VK_LEFT, KC_SHIFT); }},
+        {"a selection",
+         [&] {
+             key(VK_LEFT, KC_SHIFT);
+             key(VK_LEFT, KC_SHIFT);
+             key(VK_LEFT, KC_SHIFT);
+         }},
         {"the selection narrowed", [&] { key(VK_RIGHT, KC_SHIFT); }},
         {"the selection replaced", [&] { type("f"); }},
-        {"overtype", [&] { key(VK_INSERT); key(VK_HOME); }},
+        {"overtype",
+         [&] {
+             key(VK_INSERT);
+             key(VK_HOME);
+         }},
         {"overtyped", [&] { type("W"); }},
-        {"insert again at the end", [&] { key(VK_INSERT); key(VK_END); }},
+        {"insert again at the end",
+         [&] {
+             key(VK_INSERT);
+             key(VK_END);
+         }},
         {"scrolled", [&] { type("123456789012345"); }},
         {"scrolled back", [&] { key(VK_HOME); }},
-        {"erased to the start", [&] { key(VK_END); key(VK_HOME, KC_SHIFT); key(VK_DELETE); }},
+        {"erased to the start",
+         [&] {
+             key(VK_END);
+             key(VK_HOME, KC_SHIFT);
+             key(VK_DELETE);
+         }},
         {"a key that changes nothing", [&] { key(VK_LEFT); }},
     };
     for (const auto& [what, step] : steps) {
