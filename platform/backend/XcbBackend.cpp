@@ -246,14 +246,19 @@ void XcbBackend::other(const xcb_generic_event_t& e) {
 
 void XcbBackend::pollEvents(std::vector<InputEvent>& out) {
     out_ = &out;
-    while (xcb_generic_event_t* e = connection_->next()) {
-        if (topLevels_ == nullptr || !topLevels_->handle(e, out)) connection_->dispatch(*e, *this);
-        std::free(e);
-    }
-    if (topLevels_ != nullptr) {
-        topLevels_->finishBatch(out);
-        if (topLevels_->takeDestroyedFromOutside()) sendQuit();
-    }
+    do {
+        while (xcb_generic_event_t* e = connection_->next()) {
+            if (topLevels_ == nullptr || !topLevels_->handle(e, out)) connection_->dispatch(*e, *this);
+            std::free(e);
+        }
+        if (topLevels_ != nullptr) {
+            topLevels_->finishBatch(out);
+            if (topLevels_->takeDestroyedFromOutside()) sendQuit();
+        }
+        // The batch's end may have read replies, and events with them, off
+        // the socket: those are taken now, not left for a wait that would
+        // not wake for them.
+    } while (connection_->holdQueuedEvent());
     if (connection_->failed()) sendQuit();
     // A program that only polls must hear SIGINT and SIGTERM too.
     if (signals_.take()) sendQuit();

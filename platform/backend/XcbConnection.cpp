@@ -152,6 +152,13 @@ xcb_generic_event_t* XcbConnection::next() {
     return xcb_poll_for_event(connection_);
 }
 
+bool XcbConnection::holdQueuedEvent() {
+    xcb_generic_event_t* e = xcb_poll_for_queued_event(connection_);
+    if (e == nullptr) return false;
+    setAside_.push_back(e);
+    return true;
+}
+
 void XcbConnection::dispatch(const xcb_generic_event_t& event, Events& to) const {
     const std::uint8_t type = typeOf(event);
     switch (type) {

@@ -110,6 +110,10 @@ public:
     // The next event, those set aside first; null when there is none.
     xcb_generic_event_t* next();
     std::size_t eventsSetAside() const { return setAside_.size(); }
+    // Whether an event already read off the socket (while waiting for a
+    // reply) is waiting in XCB's queue; it is set aside for next(). A poll
+    // on the socket would not wake for it.
+    bool holdQueuedEvent();
     // Hands the event to the handler of its kind.
     void dispatch(const xcb_generic_event_t& event, Events& to) const;
 

@@ -133,7 +133,10 @@ private:
     void watchFrames(Host& host);
     void forgetFrames(HWND window);
     void readGeometry(std::vector<InputEvent>& out);
-    void readStacking(std::vector<InputEvent>& out);
+    // _NET_CLIENT_LIST_STACKING asked for, and its answer taken once it
+    // has come (Restacked events for what differs).
+    void askStacking();
+    void takeStacking(std::vector<InputEvent>& out);
     void finishFocus(std::vector<InputEvent>& out);
 
     Screen screen_;
@@ -148,7 +151,8 @@ private:
     HWND focused_ = NULLHANDLE;
     std::optional<HWND> pendingFocus_;  // the batch's last focus change
     bool stackingChanged_ = false;
-    std::vector<HWND> stacking_;  // ours, lowest first, as last told
+    std::optional<xcb_get_property_cookie_t> stackingAsked_;  // the question out, not answered yet
+    std::vector<HWND> stacking_;                              // ours, lowest first, as last told
     HWND grab_ = NULLHANDLE;
     bool grabbed_ = false;
     xcb_timestamp_t userTime_ = 0;     // of the last key or button pressed
