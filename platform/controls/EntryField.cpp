@@ -374,13 +374,24 @@ MRESULT EntryField::onPaint() {
         if (!k.empty()) clip.push_back(k);
     }
 
-    const Color fg = WinIsWindowEnabled(hwnd()) ? kWindowText : kDisabledText;
+    const bool enabled = WinIsWindowEnabled(hwnd()) != FALSE;
+    const Color fg = enabled ? kWindowText : kDisabledText;
     font.drawString(ps.surface(), clip, x0 + origin.x, baseline + origin.y, text, fg);
 
-    if (!controls::hasFocus(hwnd())) {
-        painted_ = currentLook();
-        return MRFROMLONG(0);
-    }
+    // What this paint shows, from what it worked out (currentLook's values).
+    const bool focused = controls::hasFocus(hwnd());
+    painted_ = Look{std::string(text),
+                    x0,
+                    editor_.cursor(),
+                    editor_.selectionStart(),
+                    editor_.selectionEnd(),
+                    editor_.insertMode(),
+                    focused,
+                    enabled,
+                    r,
+                    area,
+                    &font};
+    if (!focused) return MRFROMLONG(0);
     if (editor_.hasSelection()) {
         const std::size_t a = editor_.selectionStart(), b = editor_.selectionEnd();
         fillWithin(ps, {xAt(a), lineBottom, xAt(b), lineBottom + m.height}, area, kSelectionBackground);
@@ -390,7 +401,6 @@ MRESULT EntryField::onPaint() {
     // Read-only or not: the cursor shows where the keys act and where a
     // Shift+arrow selection starts.
     paintCursor(ps, xAt(editor_.cursor()), lineBottom, area);
-    painted_ = currentLook();
     return MRFROMLONG(0);
 }
 
