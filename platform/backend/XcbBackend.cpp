@@ -249,14 +249,19 @@ void XcbBackend::other(const xcb_generic_event_t& e) {
 
 void XcbBackend::pollEvents(std::vector<InputEvent>& out) {
     out_ = &out;
-    while (xcb_generic_event_t* e = connection_->next()) {
-        if (topLevels_ == nullptr || !topLevels_->handle(e, out)) connection_->dispatch(*e, *this);
-        std::free(e);
-    }
-    if (topLevels_ != nullptr) {
-        topLevels_->finishBatch(out);
-        if (topLevels_->takeDestroyedFromOutside()) sendQuit();
-    }
+    do {
+        while (xcb_generic_event_t* e = connection_->next()) {
+            if (topLevels_ == nullptr || !topLevels_->handle(e, out)) connection_->dispatch(*e, *this);
+            std::free(e);
+        }
+        if (topLevels_ != nullptr) {
+            topLevels_->finishBatch(out);
+            if (topLevels_->takeDestroyedFromOutside()) sendQuit();
+        }
+        // The batch's end may have read replies, and events with them, off
+        // the socket: those are taken now, not left for a wait that would
+        // not wake for them.
+    } while (connection_->hasEventWaiting());
     if (connection_->failed()) sendQuit();
     // A program that only polls must hear SIGINT and SIGTERM too.
     if (signals_.take()) sendQuit();
@@ -273,12 +278,8 @@ bool XcbBackend::waitEvents(std::vector<InputEvent>& out) {
         pollEvents(out);
         if (out.size() > before) return true;
         if (connection_->failed()) return false;  // the Quit has gone already
+        if (topLevels_ != nullptr) topLevels_->writeUserTime();
         connection_->flush();
-        // The host's round trips at the end of a batch (or anything else
-        // that waited for a reply) may have read input that came meanwhile:
-        // sleeping on the socket now would leave a click untaken until the
-        // next event, however late that is.
-        if (connection_->hasEventWaiting()) continue;
         pollfd fds[2] = {{xcb_get_file_descriptor(connection_->get()), POLLIN, 0},
                          {signals_.fd(), POLLIN, 0}};
         if (poll(fds, signals_.fd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return false;

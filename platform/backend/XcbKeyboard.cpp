@@ -54,6 +54,7 @@ namespace {
     X(xkb_state_key_get_one_sym)           \
     X(xkb_state_key_get_utf8)              \
     X(xkb_state_new)                       \
+    X(xkb_state_serialize_layout)          \
     X(xkb_state_serialize_mods)            \
     X(xkb_state_unref)                     \
     X(xkb_state_update_key)                \
@@ -291,6 +292,7 @@ std::unique_ptr<XcbKeyboard> XcbKeyboard::fromServer(xcb_connection_t* connectio
     keyboard->connection_ = connection;
     keyboard->deviceId_ = device;
     keyboard->xkbEventBase_ = eventBase;
+    keyboard->noteState();
 
     constexpr std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
                                      XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
@@ -364,7 +366,14 @@ bool XcbKeyboard::reloadFromServer() {
     lib().xkb_keymap_unref(keymap_);
     keymap_ = keymap;
     state_ = state;
+    remembered_.clear();  // another map: every key means something else
+    noteState();
     return true;
+}
+
+void XcbKeyboard::noteState() {
+    stateKey_ = std::uint64_t{lib().xkb_state_serialize_mods(state_, XKB_STATE_MODS_EFFECTIVE)} << 32 |
+                lib().xkb_state_serialize_layout(state_, XKB_STATE_LAYOUT_EFFECTIVE);
 }
 
 void XcbKeyboard::handleXkbEvent(const void* event) {
@@ -390,6 +399,7 @@ void XcbKeyboard::handleXkbEvent(const void* event) {
                                         static_cast<xkb_layout_index_t>(s->baseGroup),
                                         static_cast<xkb_layout_index_t>(s->latchedGroup),
                                         static_cast<xkb_layout_index_t>(s->lockedGroup));
+            noteState();
             break;
         }
         default:
@@ -471,6 +481,45 @@ std::string XcbKeyboard::textOf(std::uint32_t keycode, std::uint32_t sym) {
     return buffer.data();
 }
 
+const XcbKeyboard::Meaning& XcbKeyboard::meaningOf(std::uint32_t keycode) {
+    // Remembered only while the server keeps the state (our own state moves
+    // with every key) and no dead key has brought in the compose table.
+    const bool remember = connection_ != nullptr && compose_ == nullptr;
+    if (remember) {
+        for (const Meaning& m : remembered_)
+            if (m.keycode == keycode && m.state == stateKey_) return m;
+    }
+    Meaning m;
+    m.keycode = keycode;
+    m.state = stateKey_;
+    m.sym = lib().xkb_state_key_get_one_sym(state_, keycode);
+    const xkb_layout_index_t layout = lib().xkb_state_key_get_layout(state_, keycode);
+    const xkb_keysym_t* levelOne = nullptr;
+    m.baseSym = lib().xkb_keymap_key_get_syms_by_level(keymap_, keycode, layout, 0, &levelOne) == 1
+                    ? levelOne[0]
+                    : m.sym;
+    // Which key it is comes from what it does now (Shift+Tab is still Tab,
+    // the keypad's keys either meaning); its character from level one.
+    m.hostKey = hostKeyOf(m.sym);
+    if (m.hostKey == HostKey::Unknown || m.hostKey == HostKey::Character) m.hostKey = hostKeyOf(m.baseSym);
+    if (m.hostKey == HostKey::Character) m.unshifted = unshiftedOf(keycode, m.baseSym);
+    // The text of a key that is no dead key and no Compose is the state's
+    // alone (textOf without a compose table).
+    m.plainText = remember && !isDeadOrCompose(m.sym);
+    if (m.plainText) m.text = textOf(keycode, m.sym);
+    scratch_ = std::move(m);
+    if (!remember) return scratch_;
+    if (remembered_.size() < kRemembered) {
+        remembered_.push_back(std::move(scratch_));
+        return remembered_.back();
+    }
+    // The oldest goes.
+    Meaning& slot = remembered_[nextSlot_];
+    nextSlot_ = (nextSlot_ + 1) % kRemembered;
+    slot = std::move(scratch_);
+    return slot;
+}
+
 XcbKeyboard::Press XcbKeyboard::key(std::uint32_t keycode, bool down, std::uint16_t coreState) {
     Press press;
     press.key.down = down;
@@ -481,21 +530,15 @@ XcbKeyboard::Press XcbKeyboard::key(std::uint32_t keycode, bool down, std::uint1
         held_.erase(keycode);
     }
 
-    const xkb_keysym_t sym = lib().xkb_state_key_get_one_sym(state_, keycode);
-    const xkb_layout_index_t layout = lib().xkb_state_key_get_layout(state_, keycode);
-    const xkb_keysym_t* levelOne = nullptr;
-    const xkb_keysym_t baseSym =
-        lib().xkb_keymap_key_get_syms_by_level(keymap_, keycode, layout, 0, &levelOne) == 1 ? levelOne[0]
-                                                                                            : sym;
-    // Which key it is comes from what it does now (Shift+Tab is still Tab,
-    // the keypad's keys either meaning); its character from level one.
-    HostKey hostKey = hostKeyOf(sym);
-    if (hostKey == HostKey::Unknown || hostKey == HostKey::Character) hostKey = hostKeyOf(baseSym);
-    press.key.key = hostKey;
-    if (hostKey == HostKey::Character) press.key.unshifted = unshiftedOf(keycode, baseSym);
+    const Meaning& meaning = meaningOf(keycode);
+    const xkb_keysym_t sym = meaning.sym;
+    const xkb_keysym_t baseSym = meaning.baseSym;
+    press.key.key = meaning.hostKey;
+    press.key.unshifted = meaning.unshifted;
 
     // A held key types again with each repeat; a held dead key does not.
-    if (down && !(press.key.repeat && isDeadOrCompose(sym))) press.text = textOf(keycode, sym);
+    if (down && !(press.key.repeat && isDeadOrCompose(sym)))
+        press.text = meaning.plainText ? meaning.text : textOf(keycode, sym);
 
     // The modifiers as held after this event.
     if (baseSym == XKB_KEY_Alt_L || baseSym == XKB_KEY_Meta_L) leftAlt_ = down;

@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/backend/InputNormaliser.h"
 
@@ -83,6 +84,31 @@ private:
     void loadCompose();
     char32_t unshiftedOf(std::uint32_t keycode, std::uint32_t levelOneSym) const;
     std::string textOf(std::uint32_t keycode, std::uint32_t sym);
+
+    // What a key means in the keymap and the state as they are: its
+    // symbols, which key it is, its unshifted character and, unless it is
+    // a dead key or Compose, its text. Looking it up in libxkbcommon is the
+    // largest part of answering a key in a process that has slept, so the
+    // meanings of the last few keys are remembered for the state (effective
+    // modifiers and layout) that the server last reported; a new keymap
+    // forgets them.
+    struct Meaning {
+        std::uint32_t keycode = 0;
+        std::uint64_t state = 0;
+        std::uint32_t sym = 0;
+        std::uint32_t baseSym = 0;
+        HostKey hostKey = HostKey::Unknown;
+        char32_t unshifted = 0;
+        bool plainText = false;  // `text` is the key's text
+        std::string text;
+    };
+    const Meaning& meaningOf(std::uint32_t keycode);
+    void noteState();
+    static constexpr std::size_t kRemembered = 16;
+    std::vector<Meaning> remembered_;
+    std::size_t nextSlot_ = 0;
+    Meaning scratch_;             // a meaning not remembered
+    std::uint64_t stateKey_ = 0;  // the state's effective modifiers and layout
 
     xkb_context* context_;
     xkb_keymap* keymap_;

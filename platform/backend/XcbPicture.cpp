@@ -108,10 +108,18 @@ void XcbPicture::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
         std::size_t rows = static_cast<std::size_t>(top - r.yBottom);
         std::uint32_t* out = nullptr;
         if (shmSegment_ != 0) {
-            // Each piece a compact image of its own in the shared segment;
-            // when it is full, the server is let to read it first.
-            if ((shmBytes_ - shmUsed_) / bytesPerRow == 0) syncShm();
-            rows = std::min(rows, std::max<std::size_t>(1, (shmBytes_ - shmUsed_) / bytesPerRow));
+            // Each piece a compact image of its own in the shared segment,
+            // after those the server may not have read yet, so that a present
+            // never waits for the one before. The segment is used again from
+            // its start, once the server has read it all, when it is full or
+            // when the piece would reach memory no present has touched yet
+            // (the program's memory stays what its largest present needs).
+            std::size_t fit = (shmBytes_ - shmUsed_) / bytesPerRow;
+            if (fit == 0 || (shmUsed_ != 0 && shmUsed_ + rows * bytesPerRow > shmTouched_)) {
+                syncShm();
+                fit = shmBytes_ / bytesPerRow;
+            }
+            rows = std::min(rows, std::max<std::size_t>(1, fit));
             out = shmPixels_ + shmUsed_ / 4;
         } else {
             rows = std::min(rows, plainRows);
@@ -132,6 +140,7 @@ void XcbPicture::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
                               XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSegment_,
                               static_cast<std::uint32_t>(shmUsed_));
             shmUsed_ += rows * bytesPerRow;
+            shmTouched_ = std::max(shmTouched_, shmUsed_);
         } else {
             putScratch(x, y, w, h);
         }
@@ -197,7 +206,6 @@ bool uniform(const Surface& desktop, LONG x0, LONG x1, LONG y0, LONG y1, Color& 
 }  // namespace
 
 void XcbPicture::putRects(const Surface& desktop, std::span<const RECTL> rects) {
-    syncShm();
     const LONG width = std::min<LONG>(desktop.width(), viewport_.desktopWidth());
     const LONG height = std::min<LONG>(desktop.height(), viewport_.desktopHeight());
     // Most of a frame is flat colour (the desktop, a client's white): tiles
@@ -315,6 +323,8 @@ bool XcbPicture::createShm() {
     }
     shmSegment_ = segment;
     shmPixels_ = static_cast<std::uint32_t*>(at);
+    shmUsed_ = 0;
+    shmTouched_ = 0;
     return true;
 }
 

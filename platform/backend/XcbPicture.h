@@ -13,7 +13,8 @@
 // What is put: each 32 × 32 tile of a changed rectangle that is all one
 // colour becomes a rectangle the server fills; runs of the other tiles go
 // as pixels, through a 512 KB MIT-SHM segment where the server can share
-// memory, else in plain requests of at most 256 KB and never over the
+// memory (each present after the last, without waiting for the server to
+// have read the one before), else in plain requests of at most 256 KB and never over the
 // server's limit (split by rows, and by columns where one scaled desktop row
 // is larger than a request, as at scale 11 without BIG-REQUESTS). When the
 // window is resized at the same scale, the child only moves; at another
@@ -100,6 +101,8 @@ private:
     // Bytes of the segment put since the last sync: the server may not have
     // read them yet.
     std::size_t shmUsed_ = 0;
+    // Bytes of the segment written at least once: the pages it costs.
+    std::size_t shmTouched_ = 0;
     const Surface* desktop_ = nullptr;
     bool shown_ = false;
 };

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include <xcb/xcbext.h>
+
 #include "platform/backend/XcbHostPicture.h"
 #include "platform/backend/XcbStartupNotify.h"
 #include "platform/graphics/Codepage850.h"
@@ -153,6 +155,7 @@ XcbTopLevelHost::XcbTopLevelHost(const Screen& screen) : screen_(screen) {}
 
 XcbTopLevelHost::~XcbTopLevelHost() {
     xcb_connection_t* c = screen_.connection;
+    if (stackingAsked_) xcb_discard_reply(c, stackingAsked_->sequence);
     if (xcb_connection_has_error(c)) return;
     if (grabbed_) xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
     for (auto& [hwnd, host] : windows_) {
@@ -510,6 +513,7 @@ void XcbTopLevelHost::restack(HWND window, HWND insertBehind) {
 void XcbTopLevelHost::activate(HWND window) {
     Host* h = find(window);
     if (h == nullptr || !h->managed()) return;
+    writeUserTime();
     if (!h->mapped) {
         h->activateOnMap = true;
         return;
@@ -559,6 +563,7 @@ void XcbTopLevelHost::present(HWND window, const Surface& pixels, std::span<cons
         }
     }
     h->presented = true;
+    writeUserTime();  // after the pixels, in the same flush
     if (h->wantShown && !h->mapped) map(*h);
     xcb_flush(c);
 }
@@ -628,9 +633,18 @@ void XcbTopLevelHost::noteUserInput(xcb_window_t window, xcb_timestamp_t time) {
     const auto it = byX_.find(window);
     if (it == byX_.end()) return;
     const Host* h = find(it->second);
-    if (h != nullptr && h->managed())
-        xcb_change_property(screen_.connection, XCB_PROP_MODE_REPLACE, window, atom(NetWmUserTime),
-                            XCB_ATOM_CARDINAL, 32, 1, &time);
+    // Written once the answer to the input is out (writeUserTime): the
+    // window manager wakes up for it, and the user waits for the pixels.
+    if (h != nullptr && h->managed()) userTimeWindow_ = window;
+}
+
+void XcbTopLevelHost::writeUserTime() {
+    if (userTimeWindow_ == 0) return;
+    // Only to a window still ours.
+    if (byX_.count(userTimeWindow_) != 0)
+        xcb_change_property(screen_.connection, XCB_PROP_MODE_REPLACE, userTimeWindow_, atom(NetWmUserTime),
+                            XCB_ATOM_CARDINAL, 32, 1, &userTime_);
+    userTimeWindow_ = 0;
 }
 
 HWND XcbTopLevelHost::pointerWindow(xcb_window_t window, int x, int y) const {
@@ -748,9 +762,16 @@ bool XcbTopLevelHost::handle(const xcb_generic_event_t* event, std::vector<Input
 }
 
 void XcbTopLevelHost::finishBatch(std::vector<InputEvent>& out) {
+    // The stacking is asked for and not waited for: the window manager
+    // restacks on a click before the click reaches us, and the click's
+    // answer must not wait a round trip for it. Its reply is taken at a
+    // later batch (the reply wakes the wait), or after the places' round
+    // trip below, which brings it too.
+    takeStacking(out);
+    if (stackingChanged_ && !stackingAsked_) askStacking();
     readGeometry(out);
     finishFocus(out);
-    if (stackingChanged_) readStacking(out);
+    takeStacking(out);
 }
 
 void XcbTopLevelHost::forgetFrames(HWND window) {
@@ -841,10 +862,29 @@ void XcbTopLevelHost::finishFocus(std::vector<InputEvent>& out) {
     }
 }
 
-void XcbTopLevelHost::readStacking(std::vector<InputEvent>& out) {
+void XcbTopLevelHost::askStacking() {
     stackingChanged_ = false;
-    const auto list =
-        readCards(screen_.connection, screen_.root, atom(NetClientListStacking), XCB_ATOM_WINDOW, 0, 65536);
+    stackingAsked_ = xcb_get_property(screen_.connection, 0, screen_.root, atom(NetClientListStacking),
+                                      XCB_ATOM_WINDOW, 0, 65536);
+    xcb_flush(screen_.connection);
+}
+
+void XcbTopLevelHost::takeStacking(std::vector<InputEvent>& out) {
+    if (!stackingAsked_) return;
+    void* answer = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(screen_.connection, stackingAsked_->sequence, &answer, &error) == 0) return;
+    stackingAsked_.reset();
+    std::free(error);
+    auto* reply = static_cast<xcb_get_property_reply_t*>(answer);
+    std::vector<std::uint32_t> list;
+    if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_WINDOW) {
+        const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        list.assign(v, v + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    // A change heard of while the question was out: asked again.
+    if (stackingChanged_) askStacking();
     std::vector<HWND> order;
     for (const std::uint32_t x : list) {
         const auto it = byX_.find(x);

@@ -101,11 +101,14 @@ public:
     // The top-level window a pointer event reported to `window` at (x, y),
     // window-relative, lies in; NULLHANDLE outside all of ours.
     HWND pointerWindow(xcb_window_t window, int x, int y) const;
-    // A key or button pressed in `window` at server time `time`.
+    // A key or button pressed in `window` at server time `time`; its
+    // _NET_WM_USER_TIME is written by writeUserTime, at the next present
+    // or before the program waits, so that the answer goes out first.
     void noteUserInput(xcb_window_t window, xcb_timestamp_t time);
     // A button pressed at (x, y) on the root: where a move handed to the
     // window manager starts.
     void notePress(int rootX, int rootY) { pressedAt_ = {rootX, rootY}; }
+    void writeUserTime();
     // True once, after one of our windows was destroyed by someone else.
     bool takeDestroyedFromOutside();
 
@@ -136,7 +139,10 @@ private:
     void watchFrames(Host& host);
     void forgetFrames(HWND window);
     void readGeometry(std::vector<InputEvent>& out);
-    void readStacking(std::vector<InputEvent>& out);
+    // _NET_CLIENT_LIST_STACKING asked for, and its answer taken once it
+    // has come (Restacked events for what differs).
+    void askStacking();
+    void takeStacking(std::vector<InputEvent>& out);
     void finishFocus(std::vector<InputEvent>& out);
 
     Screen screen_;
@@ -151,10 +157,12 @@ private:
     HWND focused_ = NULLHANDLE;
     std::optional<HWND> pendingFocus_;  // the batch's last focus change
     bool stackingChanged_ = false;
-    std::vector<HWND> stacking_;  // ours, lowest first, as last told
+    std::optional<xcb_get_property_cookie_t> stackingAsked_;  // the question out, not answered yet
+    std::vector<HWND> stacking_;                              // ours, lowest first, as last told
     HWND grab_ = NULLHANDLE;
     bool grabbed_ = false;
     xcb_timestamp_t userTime_ = 0;                  // of the last key or button pressed
+    xcb_window_t userTimeWindow_ = 0;               // where userTime_ is still to be written
     std::optional<std::pair<int, int>> pressedAt_;  // the last button press, on the root
     bool destroyedFromOutside_ = false;
 };

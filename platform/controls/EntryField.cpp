@@ -183,7 +183,84 @@ void EntryField::commit() {
 
 void EntryField::refresh() {
     scrollToCursor();
-    WinInvalidateRect(hwnd(), nullptr, FALSE);
+    const Look now = currentLook();
+    const Look* was = painted_ ? &*painted_ : nullptr;
+    if (was == nullptr || was->origin != now.origin || was->focused != now.focused ||
+        was->enabled != now.enabled || was->font != now.font || was->window != now.window) {
+        WinInvalidateRect(hwnd(), nullptr, FALSE);
+        return;
+    }
+    // The field's pixels outside the update region are those of the last
+    // paint: the columns this change touches are added to it.
+    if (const auto columns = changedColumns(*was, now)) {
+        const RECTL r{columns->first, now.area.yBottom, columns->second, now.area.yTop};
+        WinInvalidateRect(hwnd(), &r, FALSE);
+    }
+}
+
+EntryField::Look EntryField::currentLook() const {
+    Look l;
+    l.text = editor_.text();
+    l.origin = textOrigin();
+    l.cursor = editor_.cursor();
+    l.selectionStart = editor_.selectionStart();
+    l.selectionEnd = editor_.selectionEnd();
+    l.insertMode = editor_.insertMode();
+    l.focused = controls::hasFocus(hwnd());
+    l.enabled = WinIsWindowEnabled(hwnd()) != FALSE;
+    l.window = controls::windowRect(hwnd());
+    l.area = textArea();
+    l.font = &controls::windowFont(hwnd());
+    return l;
+}
+
+std::optional<std::pair<LONG, LONG>> EntryField::changedColumns(const Look& was, const Look& now) {
+    const text::Font& font = *now.font;
+    const text::Font::InkReach reach = font.inkReach();
+    LONG left = now.area.xRight, right = now.area.xLeft;
+    auto add = [&](LONG from, LONG to) {
+        left = std::min(left, from);
+        right = std::max(right, to);
+    };
+    auto xAt = [&](const Look& l, std::size_t i) {
+        return l.origin + font.textWidth(std::string_view(l.text).substr(0, std::min(i, l.text.size())));
+    };
+    const bool textChanged = was.text != now.text;
+    const bool selectionChanged =
+        was.selectionStart != now.selectionStart || was.selectionEnd != now.selectionEnd;
+    const bool cursorChanged = was.cursor != now.cursor || was.insertMode != now.insertMode;
+    if (!textChanged && !selectionChanged && !cursorChanged) return std::nullopt;
+    if (textChanged) {
+        // The glyphs from the first that differs to the end of the longer
+        // text, with whatever ink they reach outside their cells.
+        const auto differ = std::mismatch(was.text.begin(), was.text.end(), now.text.begin(), now.text.end());
+        const auto common = static_cast<std::size_t>(differ.first - was.text.begin());
+        add(xAt(now, common) - reach.left,
+            std::max(xAt(was, was.text.size()), xAt(now, now.text.size())) + reach.right);
+    }
+    // The selection as it was and as it is, its text included.
+    if (selectionChanged || textChanged) {
+        for (const Look* l : {&was, &now})
+            if (l->selectionEnd > l->selectionStart)
+                add(xAt(*l, l->selectionStart) - reach.left, xAt(*l, l->selectionEnd) + reach.right);
+    }
+    // The cursor where it was and where it is (paintCursor's shapes).
+    for (const Look* l : {&was, &now}) {
+        const LONG x = xAt(*l, l->cursor);
+        if (l->insertMode) {
+            add(x - 1, x);
+        } else {
+            const LONG width = l->cursor < l->text.size()
+                                   ? font.textWidth(std::string_view(l->text).substr(l->cursor, 1))
+                                   : font.metrics().averageWidth;
+            add(x, x + std::max<LONG>(width, 2));
+        }
+    }
+    // Nothing is drawn outside the text area.
+    left = std::max(left, now.area.xLeft);
+    right = std::min(right, now.area.xRight);
+    if (left >= right) return std::nullopt;
+    return std::pair{left, right};
 }
 
 MRESULT EntryField::onButtonDown(MPARAM mp1) {
@@ -297,10 +374,24 @@ MRESULT EntryField::onPaint() {
         if (!k.empty()) clip.push_back(k);
     }
 
-    const Color fg = WinIsWindowEnabled(hwnd()) ? kWindowText : kDisabledText;
+    const bool enabled = WinIsWindowEnabled(hwnd()) != FALSE;
+    const Color fg = enabled ? kWindowText : kDisabledText;
     font.drawString(ps.surface(), clip, x0 + origin.x, baseline + origin.y, text, fg);
 
-    if (!controls::hasFocus(hwnd())) return MRFROMLONG(0);
+    // What this paint shows, from what it worked out (currentLook's values).
+    const bool focused = controls::hasFocus(hwnd());
+    painted_ = Look{std::string(text),
+                    x0,
+                    editor_.cursor(),
+                    editor_.selectionStart(),
+                    editor_.selectionEnd(),
+                    editor_.insertMode(),
+                    focused,
+                    enabled,
+                    r,
+                    area,
+                    &font};
+    if (!focused) return MRFROMLONG(0);
     if (editor_.hasSelection()) {
         const std::size_t a = editor_.selectionStart(), b = editor_.selectionEnd();
         fillWithin(ps, {xAt(a), lineBottom, xAt(b), lineBottom + m.height}, area, kSelectionBackground);

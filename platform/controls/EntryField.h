@@ -15,6 +15,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/Platform.h"
 #include "platform/controls/Control.h"
@@ -74,7 +77,30 @@ private:
     LONG textOrigin() const;  // x of the text's first character, window coordinates
     void paintCursor(PresentationSpace& ps, LONG x, LONG lineBottom, const Rect& area) const;
 
+    // What decides the field's pixels: a keystroke changes a few glyphs and
+    // the cursor, so only the columns where two looks differ are repainted
+    // (and put on the screen), not the whole field.
+    struct Look {
+        std::string text;
+        LONG origin = 0;  // textOrigin()
+        std::size_t cursor = 0;
+        std::size_t selectionStart = 0;
+        std::size_t selectionEnd = 0;
+        bool insertMode = true;
+        bool focused = false;
+        bool enabled = true;
+        Rect window;
+        Rect area;
+        const text::Font* font = nullptr;
+    };
+    Look currentLook() const;
+    // The columns [first, second) of the text area whose pixels differ from
+    // `was` to `now`, which share their font, place and state; none when no
+    // pixel does.
+    static std::optional<std::pair<LONG, LONG>> changedColumns(const Look& was, const Look& now);
+
     EntryFieldEditor editor_;
+    std::optional<Look> painted_;  // as last painted; every change since is invalid
     ULONG style_ = 0;
     std::size_t firstVisible_ = 0;  // horizontal scroll, in characters
     bool settingText_ = false;      // our own WinSetWindowText is under way

@@ -1,11 +1,21 @@
 #include "platform/text/BakedFont.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/text/GlyphRun.h"
 
 namespace platform::text {
+
+BakedFont::BakedFont(const BakedFace& face) : face_(&face) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const BakedGlyph& g = face.glyphs[byte];
+        if (g.width == 0 || g.rows == 0) continue;
+        reach_.left = std::max(reach_.left, -int{g.left});
+        reach_.right = std::max(reach_.right, int{g.left} + int{g.width} - int{g.advance});
+    }
+}
 
 int BakedFont::textWidth(std::string_view cp850) const {
     return runWidth(cp850, [this](unsigned char byte) -> const BakedGlyph& { return face_->glyphs[byte]; });

@@ -34,6 +34,15 @@ public:
     // coordinates, clipped to `clip`.
     virtual void drawString(Surface& surface, std::span<const RECTL> clip, LONG x, LONG baseline,
                             std::string_view cp850, Color color) const = 0;
+
+    // How far any glyph's ink may reach left of its pen position and right
+    // of its advance, so that a part of a line can be repainted alone. A
+    // font that does not know says a whole line height either way.
+    struct InkReach {
+        int left = 0;
+        int right = 0;
+    };
+    virtual InkReach inkReach() const { return {metrics().height, metrics().height}; }
 };
 
 // Lays out one line of text in `rect` (desktop coordinates) by the DT_*

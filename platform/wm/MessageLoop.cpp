@@ -70,7 +70,9 @@ bool MessageLoop::nextMessage(QMSG& out, const MessageFilter& filter, bool wait,
             out = *m;
             return true;
         }
-        readInput(false);
+        // Input is taken from the front only: while some waits, reading
+        // more would only put it behind (and cost the backend a read).
+        if (input_.empty()) readInput(false);
         switch (takeInput(out, filter, remove)) {
             case InputTake::Message:
                 return true;

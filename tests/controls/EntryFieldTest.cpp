@@ -2,6 +2,7 @@
 // editing, selection, the text limit, the clipboard, read-only fields, what
 // it passes on to its owner, scrolling and what it draws.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -360,6 +361,93 @@ TEST_F(EntryFieldTest, SteadyCursorOnlyWhileFocused) {
     WinSetFocus(HWND_DESKTOP, parent);
     pumpUntilIdle();
     EXPECT_EQ(inkColumns(), 0);
+}
+
+// An edit repaints only the columns it changes: after each step the field
+// shows exactly what a repaint of the whole field shows.
+TEST_F(EntryFieldTest, EveryEditShowsWhatAWholeRepaintShows) {
+    const HWND f = makeField(WS_VISIBLE | ES_AUTOSCROLL | ES_MARGIN, 80);
+    const RECTL r = rectOf(f);
+    auto pixels = [&] {
+        std::vector<platform::Color> v;
+        for (LONG y = r.yBottom; y < r.yTop; ++y)
+            for (LONG x = r.xLeft; x < r.xRight; ++x) v.push_back(screen().pixel(x, y));
+        return v;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a digit typed", [&] { type("3"); }},
+        {"more typed", [&] { type("14,15jW"); }},
+        {"back over two",
+         [&] {
+             key(VK_LEFT);
+             key(VK_LEFT);
+         }},
+        {"typed in the middle", [&] { type("j"); }},
+        {"BackSpace in the middle", [&] { key(VK_BACKSPACE); }},
+        {"Delete in the middle", [&] { key(VK_DELETE); }},
+        {"a selection",
+         [&] {
+             key(VK_LEFT, KC_SHIFT);
+             key(VK_LEFT, KC_SHIFT);
+             key(VK_LEFT, KC_SHIFT);
+         }},
+        {"the selection narrowed", [&] { key(VK_RIGHT, KC_SHIFT); }},
+        {"the selection replaced", [&] { type("f"); }},
+        {"overtype",
+         [&] {
+             key(VK_INSERT);
+             key(VK_HOME);
+         }},
+        {"overtyped", [&] { type("W"); }},
+        {"insert again at the end",
+         [&] {
+             key(VK_INSERT);
+             key(VK_END);
+         }},
+        {"scrolled", [&] { type("123456789012345"); }},
+        {"scrolled back", [&] { key(VK_HOME); }},
+        {"erased to the start",
+         [&] {
+             key(VK_END);
+             key(VK_HOME, KC_SHIFT);
+             key(VK_DELETE);
+         }},
+        {"a key that changes nothing", [&] { key(VK_LEFT); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        pumpUntilIdle();
+        const std::vector<platform::Color> edited = pixels();
+        WinInvalidateRect(f, nullptr, FALSE);
+        pumpUntilIdle();
+        const std::vector<platform::Color> whole = pixels();
+        int differing = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i) differing += edited[i] != whole[i];
+        EXPECT_EQ(differing, 0) << what;
+    }
+}
+
+TEST_F(EntryFieldTest, ADigitTypedAtTheEndRepaintsNeitherTheTextBeforeNorTheBorder) {
+    const HWND f = makeField(WS_VISIBLE | ES_AUTOSCROLL | ES_MARGIN, 120);
+    type("12");
+    pumpUntilIdle();
+    const RECTL r = rectOf(f);
+    // Marks the field's left part and its right border on the desktop
+    // surface, behind the painting's back: what is repainted loses them.
+    platform::Surface& s = session().desktopSurface();
+    const platform::Color mark = 0x123456;
+    for (LONG y = r.yBottom; y < r.yTop; ++y) {
+        for (LONG x = r.xLeft; x < r.xLeft + 8; ++x) s.setPixel(x, y, mark);
+        s.setPixel(r.xRight - 1, y, mark);
+    }
+    type("3");
+    pumpUntilIdle();
+    EXPECT_EQ(textOf(f), "123");
+    EXPECT_EQ(s.pixel(r.xLeft + 4, (r.yBottom + r.yTop) / 2), mark) << "the glyphs before stay as they were";
+    EXPECT_EQ(s.pixel(r.xRight - 1, (r.yBottom + r.yTop) / 2), mark) << "and so does the border";
+    WinInvalidateRect(f, nullptr, FALSE);
+    pumpUntilIdle();
+    EXPECT_NE(s.pixel(r.xLeft + 4, (r.yBottom + r.yTop) / 2), mark);
 }
 
 }  // namespace

@@ -460,6 +460,15 @@ TEST_F(XcbBackendTest, KeysFollowTheLayoutTheServerIsSetTo) {
         type({{kAltL, true}, {kC, true}, {kC, false}, {kAltL, false}}),
         (V{"down vk=11 ch=0 kc=32", "down vk=0 ch=99 kc=32", "up vk=0 ch=99 kc=32", "up vk=11 ch=0 kc=0"}));
 
+    // The same key in another state, and back: what a key means follows the
+    // state the server reports, however often the key came before.
+    constexpr std::uint8_t kShiftL = 50;
+    const V shifted = type({{kShiftL, true}, {kC, true}, {kC, false}, {kShiftL, false}});
+    ASSERT_EQ(shifted.size(), 5u);
+    EXPECT_EQ(shifted[2], "char 67 kc=8") << "Shift+C types a capital";
+    EXPECT_EQ(type({{kC, true}, {kC, false}}),
+              (V{"down vk=0 ch=99 kc=0", "char 99 kc=0", "up vk=0 ch=99 kc=0"}));
+
     // Russian: the C key types a letter the code page lacks, and Alt+C still
     // reaches the menus as 'c'.
     setLayout("ru");

@@ -780,14 +780,15 @@ TEST_P(XcbTopLevelHostTest, AnOpenMenuHoldsThePointerSoAClickOnAnotherProgramRea
     xcb_flush(test_);
 }
 
-// A round trip at the end of a batch (here the stacking read again after
-// the window manager changed it) reads every event that came before its
-// reply. Waiting must take those at once, not sleep on the socket until
-// the next event comes, however late: under openbox a quick click on a
-// focused window came that way, and was answered half a second later.
+// A round trip at the end of a batch (here the frames and the place read
+// after a window was put in another) reads every event that came before
+// its reply. Waiting must take those at once, not sleep on the socket
+// until the next event comes, however late: under openbox a quick click on
+// a focused window came that way, and was answered half a second later.
 TEST_P(XcbTopLevelHostTest, WhatArrivesDuringTheHostsRoundTripIsTakenWithoutWaitingForMore) {
     open(kMain, TopLevel::Kind::Frame, kMainRect);
-    pumpFor(300ms);  // the window manager's answers to the map
+    open(kMenu, TopLevel::Kind::Menu, kMenuRect, kMain);
+    pumpFor(300ms);  // the window manager's answers to the maps
     const auto deleteRequest = [&] {
         xcb_client_message_event_t m{};
         m.response_type = XCB_CLIENT_MESSAGE;
@@ -805,13 +806,19 @@ TEST_P(XcbTopLevelHostTest, WhatArrivesDuringTheHostsRoundTripIsTakenWithoutWait
         std::vector<InputEvent> first;
         backend_->waitEvents(first);
     }
-    // The server held by the test: the host's read of the stacking waits
-    // for it, and the request made meanwhile is on the wire before the reply.
-    const xcb_atom_t stackingAtom = atom("_NET_CLIENT_LIST_STACKING");
-    const std::vector<std::uint32_t> stacking = cards(root_, "_NET_CLIENT_LIST_STACKING");
+    // The server held by the test: the menu (unmanaged, so the window
+    // manager takes no part) is put in a window of the test's own at the
+    // same place, the host's reads that this asks for wait, and the
+    // request made meanwhile is on the wire before their replies.
+    const xcb_window_t holder = xcb_generate_id(test_);
+    const std::uint32_t overrideRedirect = 1;
+    const HostRect menu = rootRect(x(kMenu));  // where it stays: the reads find nothing new to tell
+    xcb_create_window(test_, XCB_COPY_FROM_PARENT, holder, root_, static_cast<std::int16_t>(menu.x),
+                      static_cast<std::int16_t>(menu.y), static_cast<std::uint16_t>(menu.w),
+                      static_cast<std::uint16_t>(menu.h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
     xcb_grab_server(test_);
-    xcb_change_property(test_, XCB_PROP_MODE_REPLACE, root_, stackingAtom, XCB_ATOM_WINDOW, 32,
-                        static_cast<std::uint32_t>(stacking.size()), stacking.data());
+    xcb_reparent_window(test_, x(kMenu), holder, 0, 0);
     xcb_flush(test_);
     std::vector<InputEvent> out;
     std::promise<void> returned;
@@ -831,6 +838,8 @@ TEST_P(XcbTopLevelHostTest, WhatArrivesDuringTheHostsRoundTripIsTakenWithoutWait
     std::vector<std::string> log;
     for (const InputEvent& e : out) log.push_back(describe(e));
     EXPECT_EQ(only(log, "close"), std::vector<std::string>{"close 1"});
+    xcb_destroy_window(test_, holder);
+    xcb_flush(test_);
 }
 
 TEST_P(XcbTopLevelHostTest, AMenuIsKeptOnTheScreen) {
