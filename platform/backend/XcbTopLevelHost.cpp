@@ -88,6 +88,16 @@ constexpr std::uint32_t kStateAdd = 1;
 constexpr std::uint32_t kUSPosition = 1, kPPosition = 4, kPMinSize = 16, kPMaxSize = 32, kPWinGravity = 512;
 constexpr std::uint32_t kStaticGravity = 10;
 
+// The shared segment all the windows' pixels go through: as much as a
+// dialog's first frame sends at scale 2 once its flat tiles are filled, and
+// at least one scaled row of a window as wide as the screen at a large
+// scale. A larger present waits once for the server and goes on; what is
+// written is what stays resident, so it is kept small.
+std::size_t sharedSegmentBytes(int screenWidth) {
+    constexpr std::size_t kBytes = 256u << 10;
+    return std::max(kBytes, static_cast<std::size_t>(std::max(screenWidth, 1)) * 4 * 8);
+}
+
 std::uint8_t eventType(const xcb_generic_event_t* e) {
     return e->response_type & 0x7F;
 }
@@ -148,7 +158,7 @@ std::unique_ptr<XcbTopLevelHost> XcbTopLevelHost::create(const Screen& screen, D
     return host;
 }
 
-XcbTopLevelHost::XcbTopLevelHost(const Screen& screen) : screen_(screen) {}
+XcbTopLevelHost::XcbTopLevelHost(const Screen& screen) : screen_(screen), shm_(screen.connection) {}
 
 XcbTopLevelHost::~XcbTopLevelHost() {
     xcb_connection_t* c = screen_.connection;
@@ -188,6 +198,10 @@ bool XcbTopLevelHost::setUp(DesktopSize boxed, std::optional<int> scale) {
     if (named.size() != 1) return false;
     const auto self = readCards(c, named[0], atom(NetSupportingWmCheck), XCB_ATOM_WINDOW, 0, 1);
     if (self.size() != 1 || self[0] != named[0]) return false;
+
+    // The shared segment, asked for now: its answer comes with the replies
+    // below, and the first present finds it without a round trip.
+    if (XcbShmSegment::offered(c)) shm_.request(sharedSegmentBytes(screen_.width));
 
     const auto supported = readCards(c, screen_.root, atom(NetSupported), XCB_ATOM_ATOM, 0, 4096);
     moveResizeSupported_ =
@@ -239,8 +253,8 @@ void XcbTopLevelHost::create(const TopLevel& d) {
     host->believed = d.rect;
     host->root = rootRect(*host, d.rect);
     host->x = xcb_generate_id(c);
-    host->picture =
-        std::make_unique<XcbHostPicture>(c, screen_.root, screen_.depth, screen_.format, screen_.chunkBytes);
+    host->picture = std::make_unique<XcbHostPicture>(c, screen_.root, screen_.depth, screen_.format,
+                                                     screen_.chunkBytes, &shm_);
     const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                  XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                  XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY |

@@ -45,6 +45,7 @@
 #include "platform/backend/Backend.h"
 #include "platform/backend/XcbConnection.h"
 #include "platform/backend/XcbHostGeometry.h"
+#include "platform/backend/XcbShmSegment.h"
 
 namespace platform {
 
@@ -138,6 +139,9 @@ private:
     std::vector<xcb_atom_t> atoms_;
     bool moveResizeSupported_ = false;
     std::string startupId_;
+    // What every window's picture puts its pixels through; made before
+    // the windows and gone after them.
+    XcbShmSegment shm_;
 
     std::map<HWND, std::unique_ptr<Host>> windows_;
     std::unordered_map<xcb_window_t, HWND> byX_;
