@@ -120,7 +120,11 @@ private:
 
     // Where a window goes on the root; menus within the screen.
     Viewport::HostRect rootRect(const Host& host, const RECTL& rect) const;
-    void setProperties(Host& host, bool initial);
+    // Every property, when the window is made.
+    void setProperties(Host& host);
+    void setTitle(Host& host);
+    // WM_TRANSIENT_FOR; `initial`: nothing to remove yet.
+    void setOwner(Host& host, bool initial);
     void setSizeHints(const Host& host);
     void setWmState(Host& host);
     void map(Host& host);
