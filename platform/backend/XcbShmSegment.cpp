@@ -3,6 +3,7 @@
 #include <sys/shm.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -34,6 +35,10 @@ void XcbShmSegment::request(std::size_t bytes) {
     pixels_ = static_cast<std::uint32_t*>(at);
     bytes_ = bytes;
     used_ = 0;
+    end_ = half();
+    writing_ = 0;
+    whole_ = false;
+    unread_ = false;
 }
 
 bool XcbShmSegment::attach(std::size_t bytes) {
@@ -69,20 +74,65 @@ void XcbShmSegment::detach() {
     pixels_ = nullptr;
     bytes_ = 0;
     used_ = 0;
+    end_ = 0;
+    whole_ = false;
+    unread_ = false;
     checkPending_ = false;
+    // An answer not read is dropped (the connection has gone, or sync read
+    // a later one).
+    for (int i = 0; i < 2; ++i)
+        if (std::exchange(fencePending_[i], false) && !xcb_connection_has_error(connection_))
+            xcb_discard_reply(connection_, fences_[i].sequence);
 }
 
 std::size_t XcbShmSegment::makeRoom(std::size_t bytes) {
-    if (bytes_ - used_ < bytes) sync();
-    return bytes_ - used_;
+    if (end_ - used_ >= bytes) return end_ - used_;
+    if (bytes > half() || whole_) {
+        // A piece larger than a half has the whole segment, and a part
+        // written across both halves is read in full before either is
+        // written again.
+        sync();
+        if (bytes > half()) {
+            whole_ = true;
+            end_ = bytes_;
+        }
+        return end_ - used_;
+    }
+    // The half being written is full: the server reads it while the
+    // other one is written, once it has read that one.
+    fence();
+    writing_ ^= 1;
+    waitFence(writing_);
+    used_ = static_cast<std::size_t>(writing_) * half();
+    end_ = used_ + half();
+    return end_ - used_;
+}
+
+void XcbShmSegment::fence() {
+    // Requests are handled in order: once this is answered, every put
+    // before it has been read from the segment. Sent at once, for the
+    // server to read the half while the other is written.
+    fences_[writing_] = xcb_get_input_focus(connection_);
+    fencePending_[writing_] = true;
+    xcb_flush(connection_);
+}
+
+void XcbShmSegment::waitFence(int which) {
+    if (!std::exchange(fencePending_[which], false)) return;
+    std::free(xcb_get_input_focus_reply(connection_, fences_[which], nullptr));
 }
 
 void XcbShmSegment::sync() {
-    // Requests are handled in order: once this is answered, every put
-    // before it has been read from the segment.
-    if (used_ != 0)
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    // Once this is answered, every put before it has been read; the answers
+    // to the halves' requests, earlier, are no longer needed.
+    for (int i = 0; i < 2; ++i)
+        if (std::exchange(fencePending_[i], false)) xcb_discard_reply(connection_, fences_[i].sequence);
+    if (unread_) std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    unread_ = false;
     used_ = 0;
+    end_ = half();
+    writing_ = 0;
+    whole_ = false;
 }
 
 }  // namespace platform
