@@ -90,11 +90,10 @@ constexpr std::uint32_t kStaticGravity = 10;
 
 // The shared segment all the windows' pixels go through. What is written
 // to it stays resident, so it is no larger than the socket's scratch rows
-// it replaces: 64 KB at scale 1, growing with the scale's square (at scale
-// 2 a dialog's first frame goes through it in four pieces), at most 1 MB;
-// and at least one scaled row of a window as wide as the screen, unless
-// that is over 4 MB (such rows go through the socket). A present larger
-// than the segment waits for the server once for each time round.
+// it replaces: 64 KB at scale 1, growing with the scale's square (256 KB
+// at scale 2, which a dialog's first frame goes round four times), at most
+// 1 MB; and at least one scaled row of a window as wide as the screen,
+// unless that is over 4 MB (such rows go through the socket).
 std::size_t sharedSegmentBytes(int screenWidth, int scale) {
     const auto k = static_cast<std::size_t>(std::max(scale, 1));
     const std::size_t bytes = std::min<std::size_t>((64u << 10) * std::min<std::size_t>(k * k, 16), 1u << 20);
