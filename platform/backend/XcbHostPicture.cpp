@@ -23,11 +23,34 @@ bool uniform(const Surface& s, LONG x0, LONG x1, LONG y0, LONG y1, Color& colour
     return true;
 }
 
+// Writes `cols` window pixels `k` times across and `k` times down, into
+// rows of `stride` host pixels from `dst`.
+template <typename Pack>
+void writeScaled(const Color* src, int cols, int k, std::uint32_t* dst, std::size_t stride, Pack pack) {
+    const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
+    if (k == 1) {
+        for (int c = 0; c < cols; ++c) dst[c] = pack(src[c]);
+    } else {
+        std::uint32_t* out = dst;
+        for (int c = 0; c < cols; ++c) {
+            const std::uint32_t v = pack(src[c]);
+            for (int s = 0; s < k; ++s) *out++ = v;
+        }
+    }
+    for (int s = 1; s < k; ++s) std::memcpy(dst + s * stride, dst, hostCols * 4);
+}
+
 }  // namespace
 
 XcbHostPicture::XcbHostPicture(xcb_connection_t* connection, xcb_window_t root, std::uint8_t depth,
-                               XcbConnection::PixelFormat format, std::size_t chunkBytes)
-    : connection_(connection), root_(root), depth_(depth), format_(format), chunkBytes_(chunkBytes) {}
+                               XcbConnection::PixelFormat format, std::size_t chunkBytes,
+                               XcbShmSegment* shared)
+    : connection_(connection),
+      root_(root),
+      depth_(depth),
+      format_(format),
+      chunkBytes_(chunkBytes),
+      shared_(shared) {}
 
 XcbHostPicture::~XcbHostPicture() {
     if (xcb_connection_has_error(connection_)) return;
@@ -116,30 +139,58 @@ void XcbHostPicture::putPixels(const Surface& pixels, const RECTL& r) {
     const int cols = static_cast<int>(r.xRight - r.xLeft);
     const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
     const std::size_t bytesPerRow = hostCols * 4 * static_cast<std::size_t>(k);
+    // Through the shared segment where one scaled row fits it. The segment
+    // is not waited for at each present, only when it is full: a present
+    // goes on from where the last one ended.
+    const bool sharedPut = shared_ != nullptr && shared_->usable() && bytesPerRow <= shared_->bytes();
     // At least one layer row per request: a row of a window at most 32767
     // host pixels wide, k times, may exceed the chunk only on a tiny limit.
     const std::size_t rowsPerPut =
         std::max<std::size_t>(1, chunkBytes_ / std::max<std::size_t>(bytesPerRow, 1));
     const xcb_rectangle_t at = toHost(r);
     for (LONG top = r.yTop; top > r.yBottom;) {
-        const std::size_t rows = std::min(static_cast<std::size_t>(top - r.yBottom), rowsPerPut);
-        scratch_.resize(hostCols * rows * k);
+        std::size_t rows = static_cast<std::size_t>(top - r.yBottom);
+        std::uint32_t* out = nullptr;
+        if (sharedPut) {
+            rows = std::min(rows, std::max<std::size_t>(1, shared_->makeRoom(bytesPerRow) / bytesPerRow));
+            out = shared_->next();
+        } else {
+            rows = std::min(rows, rowsPerPut);
+            scratch_.resize(hostCols * rows * k);
+            out = scratch_.data();
+        }
         for (std::size_t i = 0; i < rows; ++i) {
             const Color* src =
                 pixels.topRow(pixels.height() - static_cast<int>(top) + static_cast<int>(i)) + r.xLeft;
-            std::uint32_t* dst = scratch_.data() + i * k * hostCols;
-            std::uint32_t* out = dst;
-            for (int c = 0; c < cols; ++c) {
-                const std::uint32_t v = format_.pack(src[c]);
-                for (int s = 0; s < k; ++s) *out++ = v;
+            std::uint32_t* dst = out + i * k * hostCols;
+            if (format_.identity()) {
+                writeScaled(src, cols, k, dst, hostCols, [](Color c) { return c; });
+            } else {
+                // Packing a colour is a handful of shifts and counts: done
+                // once for each run of one colour, not for every pixel.
+                Color last = src[0];
+                std::uint32_t packed = format_.pack(last);
+                writeScaled(src, cols, k, dst, hostCols, [&](Color c) {
+                    if (c != last) {
+                        last = c;
+                        packed = format_.pack(c);
+                    }
+                    return packed;
+                });
             }
-            for (int s = 1; s < k; ++s) std::memcpy(dst + s * hostCols, dst, hostCols * 4);
         }
+        const auto w = static_cast<std::uint16_t>(hostCols);
+        const auto h = static_cast<std::uint16_t>(rows * k);
         const auto y = static_cast<std::int16_t>(at.y + static_cast<int>(r.yTop - top) * k);
-        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_,
-                      static_cast<std::uint16_t>(hostCols), static_cast<std::uint16_t>(rows * k), at.x, y, 0,
-                      depth_, static_cast<std::uint32_t>(scratch_.size() * 4),
-                      reinterpret_cast<const std::uint8_t*>(scratch_.data()));
+        if (sharedPut) {
+            xcb_shm_put_image(connection_, pixmap_, gc_, w, h, 0, 0, w, h, at.x, y, depth_,
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared_->id(), shared_->offset());
+            shared_->used(rows * bytesPerRow);
+        } else {
+            xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, gc_, w, h, at.x, y, 0, depth_,
+                          static_cast<std::uint32_t>(scratch_.size() * 4),
+                          reinterpret_cast<const std::uint8_t*>(scratch_.data()));
+        }
         top -= static_cast<LONG>(rows);
     }
 }

@@ -3,7 +3,9 @@
 // at the host's scale. The server repaints the window from it on its own
 // (uncovered, moved, restacked), so no Expose is answered and the program
 // keeps no second copy. Tiles of one colour are filled by the server; the
-// rest travels as pixels, in requests within the server's limit.
+// rest travels as pixels: through the host's MIT-SHM segment, which all the
+// windows share, where the server can share memory with us, else in plain
+// requests within the server's limit.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -14,15 +16,18 @@
 
 #include "platform/Platform.h"
 #include "platform/backend/XcbConnection.h"
+#include "platform/backend/XcbShmSegment.h"
 #include "platform/graphics/Surface.h"
 
 namespace platform {
 
 class XcbHostPicture {
 public:
-    // `chunkBytes`: what one request may carry on this server.
+    // `chunkBytes`: what one request may carry on this server. `shared`:
+    // the segment the pixels go through where it is usable (none: always
+    // the socket); it outlives the picture.
     XcbHostPicture(xcb_connection_t* connection, xcb_window_t root, std::uint8_t depth,
-                   XcbConnection::PixelFormat format, std::size_t chunkBytes);
+                   XcbConnection::PixelFormat format, std::size_t chunkBytes, XcbShmSegment* shared);
     ~XcbHostPicture();
     XcbHostPicture(const XcbHostPicture&) = delete;
     XcbHostPicture& operator=(const XcbHostPicture&) = delete;
@@ -48,12 +53,13 @@ private:
     std::uint8_t depth_;
     XcbConnection::PixelFormat format_;
     std::size_t chunkBytes_;
+    XcbShmSegment* shared_;
     xcb_pixmap_t pixmap_ = 0;
     xcb_gcontext_t gc_ = 0;
     int width_ = 0;  // layer pixels
     int height_ = 0;
     int scale_ = 1;
-    std::vector<std::uint32_t> scratch_;
+    std::vector<std::uint32_t> scratch_;  // one request's pixels, through the socket
 };
 
 }  // namespace platform

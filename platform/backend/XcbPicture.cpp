@@ -1,6 +1,5 @@
 #include "platform/backend/XcbPicture.h"
 
-#include <sys/shm.h>
 #include <xcb/shm.h>
 
 #include <algorithm>
@@ -14,7 +13,8 @@ XcbPicture::XcbPicture(XcbConnection& server, const XcbHostWindow& host, Desktop
       connection_(server.get()),
       host_(host),
       desktopSize_(desktop),
-      viewport_(desktop.width, desktop.height, host.startScale()) {
+      viewport_(desktop.width, desktop.height, host.startScale()),
+      shm_(server.get()) {
     // Frames go through shared memory where the server offers it: a whole
     // frame through the socket costs the server and us several switches.
     if (server.hasShm()) createShm();
@@ -34,9 +34,7 @@ XcbPicture::XcbPicture(XcbConnection& server, const XcbHostWindow& host, Desktop
 }
 
 XcbPicture::~XcbPicture() {
-    // The child window goes with the host window.
-    if (!server_.failed()) destroyShm();
-    if (shmPixels_ != nullptr) shmdt(shmPixels_);
+    // The child window goes with the host window, the segment by itself.
     if (!server_.failed()) {
         xcb_free_pixmap(connection_, pixmap_);
         xcb_free_gc(connection_, gc_);
@@ -86,7 +84,7 @@ void XcbPicture::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
     const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
     const std::size_t bytesPerRow = hostCols * 4 * static_cast<std::size_t>(k);  // one desktop row, scaled
     const std::size_t chunk = server_.requestChunkBytes();
-    if (shmSegment_ == 0 && bytesPerRow > chunk) {
+    if (!shm_.usable() && bytesPerRow > chunk) {
         // One scaled desktop row is over the server's request limit (a
         // large scale without BIG-REQUESTS): put it in columns, each a run of
         // whole desktop pixels where one fits a request, else in pieces of
@@ -107,20 +105,11 @@ void XcbPicture::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
     for (LONG top = r.yTop; top > r.yBottom;) {
         std::size_t rows = static_cast<std::size_t>(top - r.yBottom);
         std::uint32_t* out = nullptr;
-        if (shmSegment_ != 0) {
-            // Each piece a compact image of its own in the shared segment,
-            // after those the server may not have read yet, so that a present
-            // never waits for the one before. The segment is used again from
-            // its start, once the server has read it all, when it is full or
-            // when the piece would reach memory no present has touched yet
-            // (the program's memory stays what its largest present needs).
-            std::size_t fit = (shmBytes_ - shmUsed_) / bytesPerRow;
-            if (fit == 0 || (shmUsed_ != 0 && shmUsed_ + rows * bytesPerRow > shmTouched_)) {
-                syncShm();
-                fit = shmBytes_ / bytesPerRow;
-            }
-            rows = std::min(rows, std::max<std::size_t>(1, fit));
-            out = shmPixels_ + shmUsed_ / 4;
+        if (shm_.usable()) {
+            // Each piece a compact image of its own in the shared segment;
+            // when it is full, the server is let to read it first.
+            rows = std::min(rows, std::max<std::size_t>(1, shm_.makeRoom(bytesPerRow) / bytesPerRow));
+            out = shm_.next();
         } else {
             rows = std::min(rows, plainRows);
             scratch_.resize(hostCols * rows * k);
@@ -135,12 +124,10 @@ void XcbPicture::putPixels(const Surface& desktop, const RECTL& r, Pack pack) {
         const auto h = static_cast<std::uint16_t>(rows * k);
         const auto x = static_cast<std::int16_t>(at.x);
         const auto y = static_cast<std::int16_t>(at.y + static_cast<int>(r.yTop - top) * k);
-        if (shmSegment_ != 0) {
+        if (shm_.usable()) {
             xcb_shm_put_image(connection_, pixmap_, gc_, w, h, 0, 0, w, h, x, y, server_.depth(),
-                              XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shmSegment_,
-                              static_cast<std::uint32_t>(shmUsed_));
-            shmUsed_ += rows * bytesPerRow;
-            shmTouched_ = std::max(shmTouched_, shmUsed_);
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shm_.id(), shm_.offset());
+            shm_.used(rows * bytesPerRow);
         } else {
             putScratch(x, y, w, h);
         }
@@ -181,14 +168,6 @@ void XcbPicture::putScratch(std::int16_t x, std::int16_t y, std::uint16_t w, std
                   reinterpret_cast<const std::uint8_t*>(scratch_.data()));
 }
 
-void XcbPicture::syncShm() {
-    // Requests are handled in order: once this is answered, every put
-    // before it has been read from the segment.
-    if (shmUsed_ != 0)
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    shmUsed_ = 0;
-}
-
 namespace {
 
 constexpr int kTile = 32;
@@ -206,6 +185,8 @@ bool uniform(const Surface& desktop, LONG x0, LONG x1, LONG y0, LONG y1, Color& 
 }  // namespace
 
 void XcbPicture::putRects(const Surface& desktop, std::span<const RECTL> rects) {
+    // No wait for the server to have read the present before: the segment
+    // writes after what it may still read (its halves keep the two apart).
     const LONG width = std::min<LONG>(desktop.width(), viewport_.desktopWidth());
     const LONG height = std::min<LONG>(desktop.height(), viewport_.desktopHeight());
     // Most of a frame is flat colour (the desktop, a client's white): tiles
@@ -300,41 +281,7 @@ bool XcbPicture::createShm() {
     const std::size_t bytes =
         std::min(kShmBytes, static_cast<std::size_t>(desktopSize_.width) * desktopSize_.height * 4 * k * k);
     const std::size_t row = static_cast<std::size_t>(desktopSize_.width) * 4 * k * k;
-    shmBytes_ = std::max(bytes, row);
-    const int id = shmget(IPC_PRIVATE, shmBytes_, IPC_CREAT | 0600);
-    if (id < 0) return false;
-    void* at = shmat(id, nullptr, 0);
-    // Marked for removal at once, so that nothing (a crash in the round trip
-    // below included) can leave it behind; it goes once both sides have let
-    // go, and the server may still attach it meanwhile.
-    shmctl(id, IPC_RMID, nullptr);
-    const xcb_shm_seg_t segment = xcb_generate_id(connection_);
-    // Read-only for the server; a server on another machine cannot attach
-    // at all, and the plain requests are used instead.
-    xcb_generic_error_t* error =
-        at == reinterpret_cast<void*>(-1)
-            ? nullptr
-            : xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment,
-                                                                    static_cast<std::uint32_t>(id), 1));
-    if (at == reinterpret_cast<void*>(-1) || error != nullptr || xcb_connection_has_error(connection_)) {
-        std::free(error);
-        if (at != reinterpret_cast<void*>(-1)) shmdt(at);
-        return false;
-    }
-    shmSegment_ = segment;
-    shmPixels_ = static_cast<std::uint32_t*>(at);
-    shmUsed_ = 0;
-    shmTouched_ = 0;
-    return true;
-}
-
-void XcbPicture::destroyShm() {
-    if (shmSegment_ == 0) return;
-    syncShm();  // the server may still be reading the segment
-    xcb_shm_detach(connection_, shmSegment_);
-    shmdt(shmPixels_);
-    shmSegment_ = 0;
-    shmPixels_ = nullptr;
+    return shm_.attach(std::max(bytes, row));
 }
 
 namespace {
@@ -408,10 +355,7 @@ void XcbPicture::fitTo(int width, int height) {
     // The last frame shown, read back from the pixmap.
     std::optional<Surface> frame;
     if (shown_) frame = readBackFrame(old);
-    if (shmSegment_ != 0) {
-        destroyShm();
-        createShm();
-    }
+    if (shm_.usable()) createShm();
 
     const std::uint32_t oldPixmap = pixmap_;
     pixmap_ = createPixmap();

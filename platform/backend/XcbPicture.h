@@ -35,6 +35,7 @@
 #include "platform/backend/Viewport.h"
 #include "platform/backend/XcbConnection.h"
 #include "platform/backend/XcbHostWindow.h"
+#include "platform/backend/XcbShmSegment.h"
 
 namespace platform {
 
@@ -67,13 +68,9 @@ private:
     void putHostPieces(const Surface& desktop, const RECTL& clipped, Pack pack);
     // One plain PutImage of what scratch_ holds, w × h at (x, y) of the pixmap.
     void putScratch(std::int16_t x, std::int16_t y, std::uint16_t w, std::uint16_t h);
-    // The shared image (MIT-SHM); false when the server cannot share memory
-    // with us.
+    // The shared image (MIT-SHM), of a size for the viewport's scale; false
+    // when the server cannot share memory with us.
     bool createShm();
-    void destroyShm();
-    // Waits until the server has read what was put from the segment, which
-    // may then be written again from its start.
-    void syncShm();
     // The frame shown at `old`, read back from the pixmap; none when the
     // server does not give it.
     std::optional<Surface> readBackFrame(const Viewport& old);
@@ -95,14 +92,7 @@ private:
     std::uint32_t gc_ = 0;
     xcb_window_t window_ = 0;             // the child the pixmap is the background of
     std::vector<std::uint32_t> scratch_;  // one request's pixels, without shared memory
-    std::uint32_t shmSegment_ = 0;
-    std::uint32_t* shmPixels_ = nullptr;
-    std::size_t shmBytes_ = 0;
-    // Bytes of the segment put since the last sync: the server may not have
-    // read them yet.
-    std::size_t shmUsed_ = 0;
-    // Bytes of the segment written at least once: the pages it costs.
-    std::size_t shmTouched_ = 0;
+    XcbShmSegment shm_;
     const Surface* desktop_ = nullptr;
     bool shown_ = false;
 };

@@ -90,6 +90,19 @@ constexpr std::uint32_t kStateAdd = 1;
 constexpr std::uint32_t kUSPosition = 1, kPPosition = 4, kPMinSize = 16, kPMaxSize = 32, kPWinGravity = 512;
 constexpr std::uint32_t kStaticGravity = 10;
 
+// The shared segment all the windows' pixels go through. What is written
+// to it stays resident, so it is no larger than the socket's scratch rows
+// it replaces: 64 KB at scale 1, growing with the scale's square (256 KB
+// at scale 2, which a dialog's first frame goes round four times), at most
+// 1 MB; and at least one scaled row of a window as wide as the screen,
+// unless that is over 4 MB (such rows go through the socket).
+std::size_t sharedSegmentBytes(int screenWidth, int scale) {
+    const auto k = static_cast<std::size_t>(std::max(scale, 1));
+    const std::size_t bytes = std::min<std::size_t>((64u << 10) * std::min<std::size_t>(k * k, 16), 1u << 20);
+    const std::size_t row = static_cast<std::size_t>(std::max(screenWidth, 1)) * 4 * k;
+    return std::max(bytes, std::min<std::size_t>(row, 4u << 20));
+}
+
 std::uint8_t eventType(const xcb_generic_event_t* e) {
     return e->response_type & 0x7F;
 }
@@ -151,7 +164,7 @@ std::unique_ptr<XcbTopLevelHost> XcbTopLevelHost::create(const Screen& screen, D
     return host;
 }
 
-XcbTopLevelHost::XcbTopLevelHost(const Screen& screen) : screen_(screen) {}
+XcbTopLevelHost::XcbTopLevelHost(const Screen& screen) : screen_(screen), shm_(screen.connection) {}
 
 XcbTopLevelHost::~XcbTopLevelHost() {
     xcb_connection_t* c = screen_.connection;
@@ -192,6 +205,15 @@ bool XcbTopLevelHost::setUp(DesktopSize boxed, std::optional<int> scale) {
     if (named.size() != 1) return false;
     const auto self = readCards(c, named[0], atom(NetSupportingWmCheck), XCB_ATOM_WINDOW, 0, 1);
     if (self.size() != 1 || self[0] != named[0]) return false;
+
+    // The shared segment, asked for now: its answer comes with the replies
+    // below, and the first present finds it without a round trip. Sized for
+    // the scale on the whole screen, which the usable area's is never above.
+    if (XcbShmSegment::offered(c)) {
+        const int k = XcbHostGeometry::chooseScale(Viewport::HostRect{0, 0, screen_.width, screen_.height},
+                                                   boxed, scale);
+        shm_.request(sharedSegmentBytes(screen_.width, k));
+    }
 
     const auto supported = readCards(c, screen_.root, atom(NetSupported), XCB_ATOM_ATOM, 0, 4096);
     moveResizeSupported_ =
@@ -243,8 +265,8 @@ void XcbTopLevelHost::create(const TopLevel& d) {
     host->believed = d.rect;
     host->root = rootRect(*host, d.rect);
     host->x = xcb_generate_id(c);
-    host->picture =
-        std::make_unique<XcbHostPicture>(c, screen_.root, screen_.depth, screen_.format, screen_.chunkBytes);
+    host->picture = std::make_unique<XcbHostPicture>(c, screen_.root, screen_.depth, screen_.format,
+                                                     screen_.chunkBytes, &shm_);
     const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                  XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                  XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
@@ -261,7 +283,7 @@ void XcbTopLevelHost::create(const TopLevel& d) {
     byX_[host->x] = d.window;
     Host& h = *host;
     windows_[d.window] = std::move(host);
-    setProperties(h, true);
+    setProperties(h);
     xcb_flush(c);
 }
 
@@ -274,11 +296,36 @@ void XcbTopLevelHost::update(const TopLevel& d) {
     if (old.rect.xRight - old.rect.xLeft != d.rect.xRight - d.rect.xLeft ||
         old.rect.yTop - old.rect.yBottom != d.rect.yTop - d.rect.yBottom)
         setSizeHints(*h);
-    setProperties(*h, false);
+    // Only what changed: the window manager reads a property again (and
+    // draws its title again) on every change, even to the same value, and
+    // a dialog opening updates its owner.
+    if (old.title != d.title) setTitle(*h);
+    if (old.owner != d.owner) setOwner(*h, false);
+    setWmState(*h);
     xcb_flush(screen_.connection);
 }
 
-void XcbTopLevelHost::setProperties(Host& h, bool initial) {
+void XcbTopLevelHost::setTitle(Host& h) {
+    const std::string name = cp850::toUtf8(h.d.title);
+    const std::string latin1 = latin1Of(h.d.title);
+    xcb_connection_t* c = screen_.connection;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, h.x, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(latin1.size()), latin1.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, h.x, atom(NetWmName), atom(Utf8String), 8,
+                        static_cast<std::uint32_t>(name.size()), name.data());
+}
+
+void XcbTopLevelHost::setOwner(Host& h, bool initial) {
+    const xcb_window_t owner = xWindow(h.d.owner);
+    if (owner != 0) {
+        xcb_change_property(screen_.connection, XCB_PROP_MODE_REPLACE, h.x, XCB_ATOM_WM_TRANSIENT_FOR,
+                            XCB_ATOM_WINDOW, 32, 1, &owner);
+    } else if (!initial) {
+        xcb_delete_property(screen_.connection, h.x, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+}
+
+void XcbTopLevelHost::setProperties(Host& h) {
     xcb_connection_t* c = screen_.connection;
     auto set = [&](xcb_atom_t property, xcb_atom_t type, std::uint8_t format, std::size_t count,
                    const void* data) {
@@ -286,18 +333,9 @@ void XcbTopLevelHost::setProperties(Host& h, bool initial) {
                             static_cast<std::uint32_t>(count), data);
     };
     const TopLevel& d = h.d;
-    const std::string name = cp850::toUtf8(d.title);
-    const std::string latin1 = latin1Of(d.title);
-    set(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, latin1.size(), latin1.data());
-    set(atom(NetWmName), atom(Utf8String), 8, name.size(), name.data());
-    const xcb_window_t owner = xWindow(d.owner);
-    if (owner != 0) {
-        set(XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
-    } else if (!initial) {
-        xcb_delete_property(c, h.x, XCB_ATOM_WM_TRANSIENT_FOR);
-    }
+    setTitle(h);
+    setOwner(h, true);
     setWmState(h);
-    if (!initial) return;
 
     // What never changes after the window is made.
     constexpr char wmClass[] = "calcul\0Calcul";  // instance, then class

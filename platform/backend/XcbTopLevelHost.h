@@ -48,6 +48,7 @@
 #include "platform/backend/Backend.h"
 #include "platform/backend/XcbConnection.h"
 #include "platform/backend/XcbHostGeometry.h"
+#include "platform/backend/XcbShmSegment.h"
 
 namespace platform {
 
@@ -128,7 +129,11 @@ private:
 
     // Where a window goes on the root; menus within the screen.
     Viewport::HostRect rootRect(const Host& host, const RECTL& rect) const;
-    void setProperties(Host& host, bool initial);
+    // Every property, when the window is made.
+    void setProperties(Host& host);
+    void setTitle(Host& host);
+    // WM_TRANSIENT_FOR; `initial`: nothing to remove yet.
+    void setOwner(Host& host, bool initial);
     void setSizeHints(const Host& host);
     void setWmState(Host& host);
     void map(Host& host);
@@ -150,6 +155,9 @@ private:
     std::vector<xcb_atom_t> atoms_;
     bool moveResizeSupported_ = false;
     std::string startupId_;
+    // What every window's picture puts its pixels through; made before
+    // the windows and gone after them.
+    XcbShmSegment shm_;
 
     std::map<HWND, std::unique_ptr<Host>> windows_;
     std::unordered_map<xcb_window_t, HWND> byX_;

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -29,6 +31,7 @@
 #include "platform/backend/XcbHostGeometry.h"
 #include "platform/backend/XcbTopLevelHost.h"
 #include "platform/graphics/Palette.h"
+#include "tests/platform/XcbExtensionHidingProxy.h"
 #include "tests/support/WindowManager.h"
 #include "tests/support/XvfbServer.h"
 
@@ -886,6 +889,106 @@ TEST_P(XcbTopLevelHostTest, TheLayerEndsUpWithTheWindowManagersStacking) {
             EXPECT_NE(wm, c.asked) << "fluxbox refuses";
         }
     }
+}
+
+// --- the pictures' way to the server ----------------------------------------
+
+// Host pixels of `w` that differ from the surface it was last given, at
+// scale 2.
+int wrongPixels(xcb_connection_t* c, xcb_window_t w, const Surface& s) {
+    xcb_get_image_reply_t* img = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, static_cast<std::uint16_t>(s.width() * 2),
+                      static_cast<std::uint16_t>(s.height() * 2), ~0u),
+        nullptr);
+    if (img == nullptr) return -1;
+    const auto* px = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(img));
+    int wrong = 0;
+    for (int hy = 0; hy < s.height() * 2; ++hy)
+        for (int hx = 0; hx < s.width() * 2; ++hx)
+            if ((px[hy * s.width() * 2 + hx] & 0xFFFFFF) != s.pixel(hx / 2, s.height() - 1 - hy / 2)) ++wrong;
+    std::free(img);
+    return wrong;
+}
+
+// The shared memory segments this process made that are still there
+// (attached by us or by the server), from the kernel's own list.
+int ourSegments() {
+    std::ifstream list("/proc/sysvipc/shm");
+    std::string header;
+    std::getline(list, header);
+    int n = 0;
+    std::string line;
+    while (std::getline(list, line)) {
+        long key = 0, id = 0, perms = 0, size = 0, cpid = 0;
+        if (std::sscanf(line.c_str(), "%ld %ld %ld %ld %ld", &key, &id, &perms, &size, &cpid) == 5 &&
+            cpid == getpid())
+            ++n;
+    }
+    return n;
+}
+
+TEST_P(XcbTopLevelHostTest, EveryPutFitsAServerWithoutBigRequestsOrSharedMemory) {
+    // As on a remote display: 256 KB a request at most, and no shared
+    // memory. The main window's first frame is 2.4 MB of host pixels, hardly
+    // any of them in tiles of one colour.
+    XcbExtensionHidingProxy proxy(display_, {"BIG-REQUESTS", "MIT-SHM"});
+    ASSERT_FALSE(proxy.display().empty());
+    backend_.reset();
+    setenv("DISPLAY", proxy.display().c_str(), 1);
+    XcbBackend::Options options;
+    options.hostWhenManaged = true;
+    backend_ = XcbBackend::create({640, 480}, options);
+    ASSERT_NE(backend_, nullptr);
+    xcb_ = static_cast<XcbBackend*>(backend_.get());
+    ASSERT_TRUE(backend_->hostsTopLevels());
+    open(kMain, TopLevel::Kind::Frame, kMainRect);
+    open(kDialog, TopLevel::Kind::OwnedFrame, RECTL{600, 8, 912, 208}, kMain);
+    Surface& dialog = surfaces_.back();
+    const RECTL changed{10, 20, 300, 190};
+    dialog.fill(changed, platform::kPalette[4]);
+    for (int y = 40; y < 180; y += 3) dialog.fill(RECTL{12, y, 298, y + 1}, platform::kPalette[9]);
+    backend_->presentTopLevel(kDialog, dialog, std::span<const RECTL>(&changed, 1));
+    // The requests go through the proxy at its own pace.
+    for (std::size_t i = 0; i < 2; ++i) {
+        const HWND w = i == 0 ? kMain : kDialog;
+        SCOPED_TRACE(w);
+        EXPECT_TRUE(waitUntil([&] {
+            pumpFor(10ms);
+            return wrongPixels(test_, x(w), surfaces_[i]) == 0;
+        }));
+    }
+    backend_.reset();  // while the proxy is there
+}
+
+TEST_P(XcbTopLevelHostTest, TheWindowsShareOneSegmentThatGoesWithTheBackend) {
+    // Made before the first window, none more as windows come and go, and
+    // none left once the backend has gone. Each present is larger than
+    // the segment, so that every one goes round it.
+    backend_.reset();
+    ASSERT_TRUE(waitUntil([&] { return ourSegments() == 0; })) << "a segment left by an earlier test";
+    XcbBackend::Options options;
+    options.hostWhenManaged = true;
+    backend_ = XcbBackend::create({640, 480}, options);
+    ASSERT_NE(backend_, nullptr);
+    xcb_ = static_cast<XcbBackend*>(backend_.get());
+    const int made = ourSegments();
+    EXPECT_GE(made, 1);
+    open(kMain, TopLevel::Kind::Frame, kMainRect);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        open(kDialog, TopLevel::Kind::OwnedFrame, RECTL{600, 8, 912, 208}, kMain);
+        open(kMenu, TopLevel::Kind::Menu, kMenuRect, kMain);
+        pumpFor(50ms);
+        EXPECT_EQ(wrongPixels(test_, x(kDialog), surfaces_.end()[-2]), 0);
+        EXPECT_EQ(wrongPixels(test_, x(kMenu), surfaces_.back()), 0);
+        EXPECT_EQ(ourSegments(), made);
+        backend_->destroyTopLevel(kMenu);
+        backend_->destroyTopLevel(kDialog);
+    }
+    EXPECT_EQ(wrongPixels(test_, x(kMain), surfaces_.front()), 0);
+    backend_.reset();
+    EXPECT_TRUE(waitUntil([&] { return ourSegments() == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, XcbTopLevelHostTest, testing::Values("openbox", "icewm", "fluxbox"),
