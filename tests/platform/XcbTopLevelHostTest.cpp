@@ -222,13 +222,7 @@ protected:
         ASSERT_TRUE(desk->server) << "Xvfb did not start";
         ASSERT_TRUE(desk->wm) << wm << " did not start";
         display_ = desk->server->display();
-        setenv("DISPLAY", display_.c_str(), 1);
-        XcbBackend::Options options;
-        options.hostWhenManaged = true;
-        backend_ = XcbBackend::create({640, 480}, options);
-        ASSERT_NE(backend_, nullptr);
-        xcb_ = static_cast<XcbBackend*>(backend_.get());
-        ASSERT_TRUE(backend_->hostsTopLevels());
+        ASSERT_NO_FATAL_FAILURE(host(display_));
         test_ = xcb_connect(display_.c_str(), nullptr);
         ASSERT_EQ(xcb_connection_has_error(test_), 0);
         root_ = xcb_setup_roots_iterator(xcb_get_setup(test_)).data->root;
@@ -246,6 +240,17 @@ protected:
             waitUntil([&] { return ourWindows() == 0; }, 2s);
             xcb_disconnect(test_);
         }
+    }
+
+    // The backend under test, on `display`, hosting each window apart.
+    void host(const std::string& display) {
+        setenv("DISPLAY", display.c_str(), 1);
+        XcbBackend::Options options;
+        options.hostWhenManaged = true;
+        backend_ = XcbBackend::create({640, 480}, options);
+        ASSERT_NE(backend_, nullptr);
+        xcb_ = static_cast<XcbBackend*>(backend_.get());
+        ASSERT_TRUE(backend_->hostsTopLevels());
     }
 
     xcb_window_t x(HWND w) const { return xcb_->topLevelHost()->xWindow(w); }
@@ -935,13 +940,7 @@ TEST_P(XcbTopLevelHostTest, EveryPutFitsAServerWithoutBigRequestsOrSharedMemory)
     XcbExtensionHidingProxy proxy(display_, {"BIG-REQUESTS", "MIT-SHM"});
     ASSERT_FALSE(proxy.display().empty());
     backend_.reset();
-    setenv("DISPLAY", proxy.display().c_str(), 1);
-    XcbBackend::Options options;
-    options.hostWhenManaged = true;
-    backend_ = XcbBackend::create({640, 480}, options);
-    ASSERT_NE(backend_, nullptr);
-    xcb_ = static_cast<XcbBackend*>(backend_.get());
-    ASSERT_TRUE(backend_->hostsTopLevels());
+    ASSERT_NO_FATAL_FAILURE(host(proxy.display()));
     open(kMain, TopLevel::Kind::Frame, kMainRect);
     open(kDialog, TopLevel::Kind::OwnedFrame, RECTL{600, 8, 912, 208}, kMain);
     Surface& dialog = surfaces_.back();
@@ -967,11 +966,7 @@ TEST_P(XcbTopLevelHostTest, TheWindowsShareOneSegmentThatGoesWithTheBackend) {
     // the segment, so that every one goes round it.
     backend_.reset();
     ASSERT_TRUE(waitUntil([&] { return ourSegments() == 0; })) << "a segment left by an earlier test";
-    XcbBackend::Options options;
-    options.hostWhenManaged = true;
-    backend_ = XcbBackend::create({640, 480}, options);
-    ASSERT_NE(backend_, nullptr);
-    xcb_ = static_cast<XcbBackend*>(backend_.get());
+    ASSERT_NO_FATAL_FAILURE(host(display_));
     const int made = ourSegments();
     EXPECT_GE(made, 1);
     open(kMain, TopLevel::Kind::Frame, kMainRect);
