@@ -204,7 +204,12 @@ EOF
 "$session" <"$work/road.script" >/dev/null 2>&1
 # "Calcul" in the menu bar clicked: its pull-down open.
 printf 'click 100 366\nshot "%s"\n' "$work/pulldown.png" | "$session" >/dev/null 2>&1
-[[ -s $work/start.png && -s $work/dialog.png && -s $work/pulldown.png ]] ||
+# The About box, and the question before quitting (centred on the boxed
+# desktop there: its pixels are compared, not its place).
+printf 'menu "~Aide" "Ä ~propos/About..."\nshot "%s"\n' "$work/about.png" | "$session" >/dev/null 2>&1
+printf 'menu "~Termine"\nshot "%s"\n' "$work/question.png" | "$session" >/dev/null 2>&1
+[[ -s $work/start.png && -s $work/dialog.png && -s $work/pulldown.png && -s $work/about.png &&
+  -s $work/question.png ]] ||
   fail "the headless session wrote no shots"
 
 # --- placement, properties and pixels of the main window -----------------
@@ -318,6 +323,13 @@ xdotool key alt+F4
 count_becomes 1 "Alt+F4 did not close the dialog"
 active_becomes "$main" "the main window is not active once the dialog has gone"
 
+# --- the About box ---------------------------------------------------------
+keys alt+a p
+window_named 'Ä propos / About'
+same_window about "$found" 90 30 327 206 "$work/about.png"
+keys Return  # "OK"
+count_becomes 1 "Enter did not close the About box"
+
 # --- a drag of the title bar ---------------------------------------------
 # 100 root pixels right and 60 down, in steps: the layer's 50 right, 30 down.
 xdotool mousemove "$(rx 300)" "$(ry 390)" mousedown 1
@@ -355,6 +367,7 @@ for how in termine alt+F4 windowclose sigterm; do
       off_y=$((2 * box_y + box_h - 2 * area_y - area_h))
       [[ ${off_x#-} -le 4 && ${off_y#-} -le 4 ]] ||
         fail "the question lies at $(geometry "$found"), off the usable area's centre"
+      same_pixels question "$box_x" "$box_y" "$box_w" "$box_h" "$work/question.png" 156 178
       xdotool key Return  # "Oui"
       ;;
     alt+F4)
