@@ -65,8 +65,14 @@ std::unique_ptr<Backend> XcbBackend::create(DesktopSize desktop, Options options
     const bool host = options.hostWhenManaged;
     std::unique_ptr<XcbBackend> backend(new XcbBackend(std::move(connection), desktop, std::move(options)));
     if (host) backend->setUpTopLevels(desktop);
-    if (backend->topLevels_ == nullptr) backend->setStartupId();
-    // The window exists from here on, unmapped until the first frame.
+    if (backend->topLevels_ == nullptr) {
+        backend->setStartupId();
+        // Under a window manager the window shows only once the window
+        // manager has taken it on: asked for now, that happens while the
+        // first frame is painted and put. Without one it would show at once,
+        // black, so it waits for the frame.
+        if (backend->connection_->mapsRedirected()) backend->host_.map();
+    }
     if (xcb_flush(backend->connection_->get()) <= 0) return nullptr;
     return backend;
 }

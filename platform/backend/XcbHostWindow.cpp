@@ -88,6 +88,8 @@ void XcbHostWindow::setProperties(DesktopSize desktop, const IconTemplate* icon)
 }
 
 void XcbHostWindow::map() {
+    if (mapAsked_) return;  // a second request would reach a window manager as a second MapRequest
+    mapAsked_ = true;
     xcb_map_window(connection_.get(), window_);
 }
 

@@ -6,7 +6,8 @@
 // "calcul", "Calcul", WM_DELETE_WINDOW, _NET_WM_PID and WM_CLIENT_MACHINE,
 // the input hint, the program's position (PPosition) and the desktop's size
 // as the least (PMinSize), and the icon when there is one. Mapped at the
-// first frame; its size then follows what the server reports.
+// first frame, or at once under a window manager (XcbBackend); its size
+// then follows what the server reports.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -32,6 +33,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
+    // Asks for the map once; later calls do nothing.
     void map();
     // The size the server reports, clamped to what a window can be;
     // whether it differs from the last.
@@ -51,6 +53,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool gone_ = false;
+    bool mapAsked_ = false;
 };
 
 }  // namespace platform

@@ -24,7 +24,9 @@
 //    and one that takes a window on may move the frame after the place was
 //    read: the frames round each window are watched too, from the moment it
 //    is put in one, so that a place read too early is read again.
-//  * A window is mapped at its first present, with its picture in place.
+//  * A managed window is mapped when it is first shown, so that the window
+//    manager takes it on while its first frame is painted (black until the
+//    frame is put); a menu at its first present, with its picture in place.
 //    While a menu is open the pointer is grabbed (owner events), so that a
 //    click on another program reaches the layer and closes the menu; the
 //    grab ends with the menu.
