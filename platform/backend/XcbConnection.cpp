@@ -110,7 +110,8 @@ bool XcbConnection::setUp() {
         atoms_[i] = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
         std::free(reply);
     }
-    if (xcb_get_window_attributes_reply_t* r = xcb_get_window_attributes_reply(connection_, rootCookie, nullptr)) {
+    if (xcb_get_window_attributes_reply_t* r =
+            xcb_get_window_attributes_reply(connection_, rootCookie, nullptr)) {
         mapsRedirected_ = (r->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
         std::free(r);
     }
