@@ -739,8 +739,14 @@ bool XcbTopLevelHost::handle(const xcb_generic_event_t* event, std::vector<Input
 }
 
 void XcbTopLevelHost::finishBatch(std::vector<InputEvent>& out) {
-    readGeometry(out);
     finishFocus(out);
+    // While a window manager takes on a window that is still to get its
+    // first frame, it holds the server: a question now would wait for it
+    // and hold that frame back. The places and the stacking are read once
+    // the frame is out (the flags stay set until then).
+    for (const auto& [hwnd, h] : windows_)
+        if (h->mapped && !h->presented) return;
+    readGeometry(out);
     if (stackingChanged_) readStacking(out);
 }
 
