@@ -480,12 +480,17 @@ void XcbTopLevelHost::map(Host& h) {
         h.activateOnMap = false;
         activate(h.d.window);
     }
-    if (h.d.kind == TopLevel::Kind::Frame && h.d.owner == NULLHANDLE && !startupId_.empty()) {
-        // The launcher stops showing the program as starting.
-        sendStartupMessage(c, screen_.root, startupRemoveMessage(startupId_));
-        startupId_.clear();
-    }
+    if (h.presented) endStartup(h);
     xcb_flush(c);
+}
+
+void XcbTopLevelHost::endStartup(const Host& h) {
+    if (h.d.kind != TopLevel::Kind::Frame || h.d.owner != NULLHANDLE || startupId_.empty()) return;
+    // The launcher stops showing the program as starting. Once the main
+    // window is mapped with its frame put: the message waits for a round
+    // trip, which must not hold that frame back.
+    sendStartupMessage(screen_.connection, screen_.root, startupRemoveMessage(startupId_));
+    startupId_.clear();
 }
 
 void XcbTopLevelHost::restack(HWND window, HWND insertBehind) {
@@ -559,8 +564,13 @@ void XcbTopLevelHost::present(HWND window, const Surface& pixels, std::span<cons
             if (a.width > 0 && a.height > 0) xcb_clear_area(c, 0, h->x, a.x, a.y, a.width, a.height);
         }
     }
+    const bool first = !h->presented;
     h->presented = true;
-    if (h->wantShown && !h->mapped) map(*h);
+    if (h->wantShown && !h->mapped) {
+        map(*h);
+    } else if (first && h->mapped) {
+        endStartup(*h);
+    }
     xcb_flush(c);
 }
 
