@@ -79,7 +79,9 @@ std::unique_ptr<Backend> XcbBackend::create(DesktopSize desktop, Options options
 
 XcbBackend::XcbBackend(std::unique_ptr<XcbConnection> connection, DesktopSize desktop, Options options)
     : connection_(std::move(connection)),
-      host_(*connection_, desktop, options.icon),
+      // The boxed desktop for sure: mapped before anything else is asked
+      // of the server (see create()).
+      host_(*connection_, desktop, options.icon, !options.hostWhenManaged && connection_->mapsRedirected()),
       picture_(*connection_, host_, desktop),
       clipboard_(*connection_, host_.id(), signals_),
       startNs_(monotonicNs()),

@@ -10,7 +10,8 @@
 
 namespace platform {
 
-XcbHostWindow::XcbHostWindow(XcbConnection& connection, DesktopSize desktop, const IconTemplate* icon)
+XcbHostWindow::XcbHostWindow(XcbConnection& connection, DesktopSize desktop, const IconTemplate* icon,
+                             bool mapNow)
     : connection_(connection) {
     // A screen may be up to 65535 wide, a window no more than 32767, and
     // positions are 16-bit.
@@ -34,6 +35,7 @@ XcbHostWindow::XcbHostWindow(XcbConnection& connection, DesktopSize desktop, con
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, connection.visual(),
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     setProperties(desktop, icon);
+    if (mapNow) map();
 }
 
 XcbHostWindow::~XcbHostWindow() {

@@ -20,8 +20,10 @@ namespace platform {
 
 class XcbHostWindow {
 public:
-    // `icon` may be null; it must outlive the window.
-    XcbHostWindow(XcbConnection& connection, DesktopSize desktop, const IconTemplate* icon);
+    // `icon` may be null; it must outlive the window. `mapNow`: mapped as
+    // soon as it is made (see map()).
+    XcbHostWindow(XcbConnection& connection, DesktopSize desktop, const IconTemplate* icon,
+                  bool mapNow = false);
     // Destroys the window, unless it is gone already or the connection is.
     ~XcbHostWindow();
     XcbHostWindow(const XcbHostWindow&) = delete;
