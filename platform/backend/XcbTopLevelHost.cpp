@@ -434,11 +434,12 @@ void XcbTopLevelHost::show(HWND window, bool shown) {
     h->wantShown = shown;
     xcb_connection_t* c = screen_.connection;
     if (shown) {
-        // A managed window is mapped at once: the window manager takes it
-        // on while its first frame is painted and put, and it shows black
-        // (its background) until then. A menu shows the moment it is
-        // mapped, so it waits for its picture.
-        if (h->presented || h->managed()) map(*h);
+        // The program's first window is mapped at once: the window manager
+        // takes it on while its first frame is painted and put, and it
+        // shows black (its background) until then, so that start-up does
+        // not wait for the one and then the other. Later windows, and any
+        // menu (shown the moment it is mapped), wait for their picture.
+        if (h->presented || (h->managed() && !mappedOnce_)) map(*h);
     } else if (h->mapped) {
         h->mapped = false;
         xcb_unmap_window(c, h->x);
@@ -475,6 +476,7 @@ void XcbTopLevelHost::map(Host& h) {
     setWmState(h);
     xcb_map_window(c, h.x);
     h.mapped = true;
+    mappedOnce_ = true;
     if (grab_ == h.d.window) startGrab();
     if (h.activateOnMap) {
         h.activateOnMap = false;

@@ -24,9 +24,10 @@
 //    and one that takes a window on may move the frame after the place was
 //    read: the frames round each window are watched too, from the moment it
 //    is put in one, so that a place read too early is read again.
-//  * A managed window is mapped when it is first shown, so that the window
-//    manager takes it on while its first frame is painted (black until the
-//    frame is put); a menu at its first present, with its picture in place.
+//  * The program's first window is mapped when it is shown, so that the
+//    window manager takes it on while its first frame is painted (black
+//    until the frame is put); every later one, and any menu, at its first
+//    present, with its picture in place.
 //    Until every shown window has had its first present, nothing is asked
 //    of the server (places and stacking wait): the window manager holds the
 //    server while it takes a window on, and a question would wait for it.
@@ -159,6 +160,7 @@ private:
     bool grabbed_ = false;
     xcb_timestamp_t userTime_ = 0;  // of the last key or button pressed
     bool destroyedFromOutside_ = false;
+    bool mappedOnce_ = false;  // a window of ours has been mapped
 };
 
 }  // namespace platform
