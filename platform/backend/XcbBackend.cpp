@@ -65,15 +65,23 @@ std::unique_ptr<Backend> XcbBackend::create(DesktopSize desktop, Options options
     const bool host = options.hostWhenManaged;
     std::unique_ptr<XcbBackend> backend(new XcbBackend(std::move(connection), desktop, std::move(options)));
     if (host) backend->setUpTopLevels(desktop);
-    if (backend->topLevels_ == nullptr) backend->setStartupId();
-    // The window exists from here on, unmapped until the first frame.
+    if (backend->topLevels_ == nullptr) {
+        backend->setStartupId();
+        // Under a window manager the window shows only once the window
+        // manager has taken it on: asked for now, that happens while the
+        // first frame is painted and put. Without one it would show at once,
+        // black, so it waits for the frame.
+        if (backend->connection_->mapsRedirected()) backend->host_.map();
+    }
     if (xcb_flush(backend->connection_->get()) <= 0) return nullptr;
     return backend;
 }
 
 XcbBackend::XcbBackend(std::unique_ptr<XcbConnection> connection, DesktopSize desktop, Options options)
     : connection_(std::move(connection)),
-      host_(*connection_, desktop, options.icon),
+      // The boxed desktop for sure: mapped before anything else is asked
+      // of the server (see create()).
+      host_(*connection_, desktop, options.icon, !options.hostWhenManaged && connection_->mapsRedirected()),
       picture_(*connection_, host_, desktop),
       clipboard_(*connection_, host_.id(), signals_),
       startNs_(monotonicNs()),

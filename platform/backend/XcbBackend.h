@@ -23,8 +23,9 @@
 //    usable area (_NET_WORKAREA) when a window manager publishes one; the
 //    keyboard map is read, and the XKB libraries opened, only after the first
 //    frame has been sent (key events wait in the queue meanwhile), the
-//    compose table only at the first dead key. The window is mapped at the
-//    first present, with the frame already in place.
+//    compose table only at the first dead key. Under a window manager the
+//    window is mapped at once, black until the first present puts the
+//    frame; without one, at the first present, with the frame in place.
 //  * Waiting. waitEvents blocks in poll() on the connection and the signal
 //    descriptor with no time-out, after closing the sound device. Clipboard
 //    requests are answered while it waits. A paste waits for its owner in

@@ -1,5 +1,6 @@
 #include "platform/backend/XcbConnection.h"
 
+#include <xcb/bigreq.h>
 #include <xcb/shm.h>
 
 #include <algorithm>
@@ -90,9 +91,13 @@ bool XcbConnection::setUp() {
     format_.swap =
         (setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST) != (std::endian::native == std::endian::big);
 
-    // Every atom in one batch: all requests out, then all replies in.
-    xcb_prefetch_maximum_request_length(connection_);
+    // Every atom in one batch with the extensions and the root's
+    // attributes: all requests out, then all replies in. BIG-REQUESTS is
+    // only asked about here: enabling it needs the answer, which comes with
+    // the atoms' (asking for the length now would wait for it alone).
+    xcb_prefetch_extension_data(connection_, &xcb_big_requests_id);
     xcb_prefetch_extension_data(connection_, &xcb_shm_id);
+    const auto rootCookie = xcb_get_window_attributes(connection_, root_);
     xcb_intern_atom_cookie_t cookies[AtomCount];
     for (int i = 0; i < AtomCount; ++i) {
         // The work area is only worth knowing when a window manager set it.
@@ -105,7 +110,14 @@ bool XcbConnection::setUp() {
         atoms_[i] = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
         std::free(reply);
     }
+    if (xcb_get_window_attributes_reply_t* r =
+            xcb_get_window_attributes_reply(connection_, rootCookie, nullptr)) {
+        mapsRedirected_ = (r->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+        std::free(r);
+    }
     if (failed()) return false;
+    // The second and last round trip: the request length and the work area.
+    xcb_prefetch_maximum_request_length(connection_);
     readUsableArea();
     maxRequestBytes_ = static_cast<std::size_t>(xcb_get_maximum_request_length(connection_)) * 4;
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);

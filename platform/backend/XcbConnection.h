@@ -1,9 +1,10 @@
 // The one connection to the X server and what every part of the XCB backend
 // reads of it: the screen (root, visual, pixel format, size), the atoms, all
-// asked for in one batch at the start, the usable area, and the largest
-// request the server takes. Also where events come from: the queue, with
-// those set aside while a part waited for one event, and the switch that
-// hands each event to the handler of its kind.
+// asked for in one batch at the start, the usable area, the largest request
+// the server takes, and whether a window manager redirects map requests;
+// two round trips after the connection's own. Also where events come from:
+// the queue, with those set aside while a part waited for one event, and the
+// switch that hands each event to the handler of its kind.
 //
 // Any client may send our windows any event (SendEvent). The switch passes
 // on sizes, destroyed windows, property changes and the loss of a selection
@@ -99,6 +100,9 @@ public:
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
     bool hasShm() const { return hasShm_; }
+    // Whether someone (a window manager) redirects the root's map requests:
+    // a window mapped then shows only once that one has handled it.
+    bool mapsRedirected() const { return mapsRedirected_; }
     // What the window manager leaves of the screen (_NET_WORKAREA, believed
     // only inside the screen), else the whole screen.
     const Viewport::HostRect& usableArea() const { return usable_; }
@@ -147,6 +151,7 @@ private:
     int screenHeight_ = 0;
     Viewport::HostRect usable_;
     bool hasShm_ = false;
+    bool mapsRedirected_ = false;
     std::size_t maxRequestBytes_ = 0;
     xcb_atom_t atoms_[AtomCount] = {};
     std::deque<xcb_generic_event_t*> setAside_;

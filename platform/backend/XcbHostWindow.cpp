@@ -10,7 +10,8 @@
 
 namespace platform {
 
-XcbHostWindow::XcbHostWindow(XcbConnection& connection, DesktopSize desktop, const IconTemplate* icon)
+XcbHostWindow::XcbHostWindow(XcbConnection& connection, DesktopSize desktop, const IconTemplate* icon,
+                             bool mapNow)
     : connection_(connection) {
     // A screen may be up to 65535 wide, a window no more than 32767, and
     // positions are 16-bit.
@@ -34,6 +35,7 @@ XcbHostWindow::XcbHostWindow(XcbConnection& connection, DesktopSize desktop, con
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, connection.visual(),
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     setProperties(desktop, icon);
+    if (mapNow) map();
 }
 
 XcbHostWindow::~XcbHostWindow() {
@@ -88,6 +90,8 @@ void XcbHostWindow::setProperties(DesktopSize desktop, const IconTemplate* icon)
 }
 
 void XcbHostWindow::map() {
+    if (mapAsked_) return;  // a second request would reach a window manager as a second MapRequest
+    mapAsked_ = true;
     xcb_map_window(connection_.get(), window_);
 }
 

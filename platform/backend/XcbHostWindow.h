@@ -6,7 +6,8 @@
 // "calcul", "Calcul", WM_DELETE_WINDOW, _NET_WM_PID and WM_CLIENT_MACHINE,
 // the input hint, the program's position (PPosition) and the desktop's size
 // as the least (PMinSize), and the icon when there is one. Mapped at the
-// first frame; its size then follows what the server reports.
+// first frame, or at once under a window manager (XcbBackend); its size
+// then follows what the server reports.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -19,8 +20,10 @@ namespace platform {
 
 class XcbHostWindow {
 public:
-    // `icon` may be null; it must outlive the window.
-    XcbHostWindow(XcbConnection& connection, DesktopSize desktop, const IconTemplate* icon);
+    // `icon` may be null; it must outlive the window. `mapNow`: mapped as
+    // soon as it is made (see map()).
+    XcbHostWindow(XcbConnection& connection, DesktopSize desktop, const IconTemplate* icon,
+                  bool mapNow = false);
     // Destroys the window, unless it is gone already or the connection is.
     ~XcbHostWindow();
     XcbHostWindow(const XcbHostWindow&) = delete;
@@ -32,6 +35,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
+    // Asks for the map once; later calls do nothing.
     void map();
     // The size the server reports, clamped to what a window can be;
     // whether it differs from the last.
@@ -51,6 +55,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool gone_ = false;
+    bool mapAsked_ = false;
 };
 
 }  // namespace platform

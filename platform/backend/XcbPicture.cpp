@@ -30,7 +30,8 @@ XcbPicture::XcbPicture(XcbConnection& server, const XcbHostWindow& host, Desktop
                       static_cast<std::uint16_t>(viewport_.hostWidth()),
                       static_cast<std::uint16_t>(viewport_.hostHeight()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       server.visual(), XCB_CW_BACK_PIXMAP, &pixmap_);
-    xcb_map_window(connection_, window_);  // shown with the host window
+    // Mapped at the first present, once the pixmap holds the frame: the
+    // host window may be on the screen before that.
 }
 
 XcbPicture::~XcbPicture() {
@@ -44,9 +45,10 @@ XcbPicture::~XcbPicture() {
 void XcbPicture::present(const Surface& desktop, std::span<const RECTL> dirty) {
     desktop_ = &desktop;
     if (!shown_) {
-        // The whole frame, before the window is mapped.
+        // The whole frame, then the child window that shows it.
         const RECTL whole{0, 0, desktop.width(), desktop.height()};
         putRects(desktop, std::span<const RECTL>(&whole, 1));
+        xcb_map_window(connection_, window_);
         shown_ = true;
         return;
     }

@@ -47,8 +47,8 @@ public:
     XcbPicture(const XcbPicture&) = delete;
     XcbPicture& operator=(const XcbPicture&) = delete;
 
-    // The first present puts the whole frame (for the window to be mapped
-    // with it); later ones the dirty rectangles. `desktop` is kept, to put
+    // The first present puts the whole frame and then maps the child window
+    // (never shown before it holds a frame); later ones the dirty rectangles. `desktop` is kept, to put
     // again when a resize cannot read the frame back.
     void present(const Surface& desktop, std::span<const RECTL> dirty);
     bool shown() const { return shown_; }

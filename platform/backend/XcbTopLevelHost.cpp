@@ -89,6 +89,8 @@ constexpr std::uint32_t kStateAdd = 1;
 // where it lands, whatever the window manager puts round it.
 constexpr std::uint32_t kUSPosition = 1, kPPosition = 4, kPMinSize = 16, kPMaxSize = 32, kPWinGravity = 512;
 constexpr std::uint32_t kStaticGravity = 10;
+// Desktops beyond this many are taken for the first.
+constexpr std::uint32_t kMaxDesktops = 1024;
 
 // The shared segment all the windows' pixels go through. What is written
 // to it stays resident, so it is no larger than the socket's scratch rows
@@ -119,20 +121,24 @@ std::string latin1Of(std::string_view cp850Text) {
     return out;
 }
 
-// The window's first CARDINAL/WINDOW values of a property; empty when it
-// is absent, of another format, or the window is gone.
-std::vector<std::uint32_t> readCards(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
-                                     xcb_atom_t type, std::uint32_t offset, std::uint32_t count) {
+// The CARDINAL/WINDOW values of a property asked for with `cookie`; empty
+// when it is absent, of another format, or the window is gone.
+std::vector<std::uint32_t> cardsOf(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t type) {
     std::vector<std::uint32_t> values;
-    if (property == XCB_ATOM_NONE) return values;
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, offset, count), nullptr);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
     if (reply != nullptr && reply->format == 32 && reply->type == type) {
         const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
         values.assign(v, v + xcb_get_property_value_length(reply) / 4);
     }
     std::free(reply);
     return values;
+}
+
+// The window's first CARDINAL/WINDOW values of a property, as cardsOf.
+std::vector<std::uint32_t> readCards(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                     xcb_atom_t type, std::uint32_t offset, std::uint32_t count) {
+    if (property == XCB_ATOM_NONE) return {};
+    return cardsOf(c, xcb_get_property(c, 0, window, property, type, offset, count), type);
 }
 
 }  // namespace
@@ -198,15 +204,23 @@ bool XcbTopLevelHost::setUp(DesktopSize boxed, std::optional<int> scale) {
     }
     if (xcb_connection_has_error(c)) return false;
 
-    // A window manager that has gone may leave the root naming a window
-    // that no longer exists, or one reused by someone else: only a window
-    // that names itself counts.
-    const auto named = readCards(c, screen_.root, atom(NetSupportingWmCheck), XCB_ATOM_WINDOW, 0, 1);
+    // What the root says, all asked at once: one round trip, and one more
+    // for the named window. A window manager that has gone may leave the
+    // root naming a window that no longer exists, or one reused by someone
+    // else: only a window that names itself counts.
+    auto ask = [&](Atom property, xcb_atom_t type, std::uint32_t count) {
+        return xcb_get_property(c, 0, screen_.root, atom(property), type, 0, count);
+    };
+    const auto namedCookie = ask(NetSupportingWmCheck, XCB_ATOM_WINDOW, 1);
+    const auto supportedCookie = ask(NetSupported, XCB_ATOM_ATOM, 4096);
+    const auto currentCookie = ask(NetCurrentDesktop, XCB_ATOM_CARDINAL, 1);
+    const auto areaCookie = ask(NetWorkarea, XCB_ATOM_CARDINAL, 4 * kMaxDesktops);  // every desktop's
+    const auto named = cardsOf(c, namedCookie, XCB_ATOM_WINDOW);
+    const auto supported = cardsOf(c, supportedCookie, XCB_ATOM_ATOM);
+    const auto current = cardsOf(c, currentCookie, XCB_ATOM_CARDINAL);
+    const auto areas = cardsOf(c, areaCookie, XCB_ATOM_CARDINAL);
     if (named.size() != 1) return false;
-    const auto self = readCards(c, named[0], atom(NetSupportingWmCheck), XCB_ATOM_WINDOW, 0, 1);
-    if (self.size() != 1 || self[0] != named[0]) return false;
-
-    // The shared segment, asked for now: its answer comes with the replies
+    // The shared segment, asked for now: its answer comes with the reply
     // below, and the first present finds it without a round trip. Sized for
     // the scale on the whole screen, which the usable area's is never above.
     if (XcbShmSegment::offered(c)) {
@@ -214,19 +228,19 @@ bool XcbTopLevelHost::setUp(DesktopSize boxed, std::optional<int> scale) {
                                                    boxed, scale);
         shm_.request(sharedSegmentBytes(screen_.width, k));
     }
+    const auto self = readCards(c, named[0], atom(NetSupportingWmCheck), XCB_ATOM_WINDOW, 0, 1);
+    if (self.size() != 1 || self[0] != named[0]) return false;
 
-    const auto supported = readCards(c, screen_.root, atom(NetSupported), XCB_ATOM_ATOM, 0, 4096);
     moveResizeSupported_ =
         std::find(supported.begin(), supported.end(), atom(NetWmMoveresize)) != supported.end();
 
     // The usable area of the current desktop, believed only inside the
     // screen (any client may write it); else the whole screen.
     Viewport::HostRect usable{0, 0, screen_.width, screen_.height};
-    const auto current = readCards(c, screen_.root, atom(NetCurrentDesktop), XCB_ATOM_CARDINAL, 0, 1);
-    const std::uint32_t desktop = current.size() == 1 && current[0] < 1024 ? current[0] : 0;
-    const auto area = readCards(c, screen_.root, atom(NetWorkarea), XCB_ATOM_CARDINAL, desktop * 4, 4);
-    if (area.size() == 4) {
-        const std::uint64_t x = area[0], y = area[1], w = area[2], h = area[3];
+    const std::size_t desktop = current.size() == 1 && current[0] < kMaxDesktops ? current[0] : 0;
+    if (areas.size() >= desktop * 4 + 4) {
+        const std::uint64_t x = areas[desktop * 4], y = areas[desktop * 4 + 1], w = areas[desktop * 4 + 2],
+                            h = areas[desktop * 4 + 3];
         if (w > 0 && h > 0 && x + w <= static_cast<std::uint64_t>(screen_.width) &&
             y + h <= static_cast<std::uint64_t>(screen_.height))
             usable = Viewport::HostRect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
@@ -271,8 +285,7 @@ void XcbTopLevelHost::create(const TopLevel& d) {
                                  XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                  XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                                  XCB_EVENT_MASK_FOCUS_CHANGE;
-    // Black until the first frame is put, which is before the window is
-    // mapped; menus pass the window manager by.
+    // Black until the first frame is put; menus pass the window manager by.
     const std::uint32_t overrideRedirect = host->managed() ? 0 : 1;
     const std::uint32_t values[] = {0, overrideRedirect, events};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, host->x, screen_.root, static_cast<std::int16_t>(host->root.x),
@@ -462,7 +475,12 @@ void XcbTopLevelHost::show(HWND window, bool shown) {
     h->wantShown = shown;
     xcb_connection_t* c = screen_.connection;
     if (shown) {
-        if (h->presented) map(*h);
+        // The program's first window is mapped at once: the window manager
+        // takes it on while its first frame is painted and put, and it
+        // shows black (its background) until then, so that start-up does
+        // not wait for the one and then the other. Later windows, and any
+        // menu (shown the moment it is mapped), wait for their picture.
+        if (h->presented || (h->managed() && !mappedOnce_)) map(*h);
     } else if (h->mapped) {
         h->mapped = false;
         xcb_unmap_window(c, h->x);
@@ -499,17 +517,23 @@ void XcbTopLevelHost::map(Host& h) {
     setWmState(h);
     xcb_map_window(c, h.x);
     h.mapped = true;
+    mappedOnce_ = true;
     if (grab_ == h.d.window) startGrab();
     if (h.activateOnMap) {
         h.activateOnMap = false;
         activate(h.d.window);
     }
-    if (h.d.kind == TopLevel::Kind::Frame && h.d.owner == NULLHANDLE && !startupId_.empty()) {
-        // The launcher stops showing the program as starting.
-        sendStartupMessage(c, screen_.root, startupRemoveMessage(startupId_));
-        startupId_.clear();
-    }
+    if (h.presented) endStartup(h);
     xcb_flush(c);
+}
+
+void XcbTopLevelHost::endStartup(const Host& h) {
+    if (h.d.kind != TopLevel::Kind::Frame || h.d.owner != NULLHANDLE || startupId_.empty()) return;
+    // The launcher stops showing the program as starting. Once the main
+    // window is mapped with its frame put: the message waits for a round
+    // trip, which must not hold that frame back.
+    sendStartupMessage(screen_.connection, screen_.root, startupRemoveMessage(startupId_));
+    startupId_.clear();
 }
 
 void XcbTopLevelHost::restack(HWND window, HWND insertBehind) {
@@ -600,9 +624,14 @@ void XcbTopLevelHost::present(HWND window, const Surface& pixels, std::span<cons
             if (a.width > 0 && a.height > 0) xcb_clear_area(c, 0, h->x, a.x, a.y, a.width, a.height);
         }
     }
+    const bool first = !h->presented;
     h->presented = true;
     writeUserTime();  // after the pixels, in the same flush
-    if (h->wantShown && !h->mapped) map(*h);
+    if (h->wantShown && !h->mapped) {
+        map(*h);
+    } else if (first && h->mapped) {
+        endStartup(*h);
+    }
     xcb_flush(c);
 }
 
@@ -800,15 +829,21 @@ bool XcbTopLevelHost::handle(const xcb_generic_event_t* event, std::vector<Input
 }
 
 void XcbTopLevelHost::finishBatch(std::vector<InputEvent>& out) {
-    // The stacking is asked for and not waited for: the window manager
-    // restacks on a click before the click reaches us, and the click's
-    // answer must not wait a round trip for it. Its reply is taken at a
-    // later batch (the reply wakes the wait), or after the places' round
-    // trip below, which brings it too.
+    finishFocus(out);
     takeStacking(out);
+    // While a window manager takes on a window that is still to get its
+    // first frame, it holds the server: a question now would wait for it
+    // and hold that frame back. The places and the stacking are read once
+    // the frame is out (the flags stay set until then). The stacking is
+    // asked for and not waited for: the window manager restacks on a click
+    // before the click reaches us, and the click's answer must not wait a
+    // round trip for it. Its reply is taken at a later batch (the reply
+    // wakes the wait), or after the places' round trip below, which brings
+    // it too.
+    for (const auto& [hwnd, h] : windows_)
+        if (h->mapped && !h->presented) return;
     if (stackingChanged_ && !stackingAsked_) askStacking();
     readGeometry(out);
-    finishFocus(out);
     takeStacking(out);
 }
 

@@ -26,7 +26,15 @@
 //    and one that takes a window on may move the frame after the place was
 //    read: the frames round each window are watched too, from the moment it
 //    is put in one, so that a place read too early is read again.
-//  * A window is mapped at its first present, with its picture in place.
+//  * The program's first window is mapped when it is shown, so that the
+//    window manager takes it on while its first frame is painted (black
+//    until the frame is put); every later one, and any menu, at its first
+//    present, with its picture in place.
+//    Until every shown window has had its first present, nothing is asked
+//    of the server (places and stacking wait): the window manager holds the
+//    server while it takes a window on, and a question would wait for it.
+//    The launch (DESKTOP_STARTUP_ID) ends once the main window is mapped
+//    with its frame put.
 //    While a menu is open the pointer is grabbed (owner events), so that a
 //    click on another program reaches the layer and closes the menu; the
 //    grab ends with the menu.
@@ -137,6 +145,8 @@ private:
     void setSizeHints(const Host& host);
     void setWmState(Host& host);
     void map(Host& host);
+    // DESKTOP_STARTUP_ID's "remove", once the main window shows its frame.
+    void endStartup(const Host& host);
     void sendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1,
                     std::uint32_t d2, std::uint32_t d3, std::uint32_t d4);
     void startGrab();
@@ -173,6 +183,7 @@ private:
     xcb_window_t userTimeWindow_ = 0;               // where userTime_ is still to be written
     std::optional<std::pair<int, int>> pressedAt_;  // the last button press, on the root
     bool destroyedFromOutside_ = false;
+    bool mappedOnce_ = false;  // a window of ours has been mapped
 };
 
 }  // namespace platform

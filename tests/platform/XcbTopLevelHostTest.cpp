@@ -242,11 +242,13 @@ protected:
         }
     }
 
-    // The backend under test, on `display`, hosting each window apart.
-    void host(const std::string& display) {
+    // The backend under test, on `display`, hosting each window apart (the
+    // launch it ends named by `startupId`).
+    void host(const std::string& display, const std::string& startupId = "") {
         setenv("DISPLAY", display.c_str(), 1);
         XcbBackend::Options options;
         options.hostWhenManaged = true;
+        options.startupId = startupId;
         backend_ = XcbBackend::create({640, 480}, options);
         ASSERT_NE(backend_, nullptr);
         xcb_ = static_cast<XcbBackend*>(backend_.get());
@@ -505,6 +507,53 @@ TEST_P(XcbTopLevelHostTest, OffersTheUsableAreaAtTheScaleAndHostsOnlyWhenAWindow
     std::free(a);
     xcb_disconnect(c);
     setenv("DISPLAY", display_.c_str(), 1);
+}
+
+// The main window is mapped as soon as it is shown, for the window manager
+// to take it on while its frame is painted; the launch it ends is ended
+// only once that frame is put.
+TEST_P(XcbTopLevelHostTest, TheMainWindowIsMappedWhenShownAndEndsItsLaunchOnceItsFrameIsPut) {
+    backend_.reset();
+    ASSERT_NO_FATAL_FAILURE(host(display_, "calcul-test-launch"));
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(test_, root_, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t begin = atom("_NET_STARTUP_INFO_BEGIN");
+    // Whether the launch's "remove" has reached the root (its first piece).
+    bool removed = false;
+    auto readRoot = [&] {
+        xcb_flush(test_);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(test_)) {
+            const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+            if ((e->response_type & 0x7F) == XCB_CLIENT_MESSAGE && m->type == begin &&
+                std::string(reinterpret_cast<const char*>(m->data.data8), 8) == "remove: ")
+                removed = true;
+            std::free(e);
+        }
+    };
+
+    TopLevel d;
+    d.window = kMain;
+    d.kind = TopLevel::Kind::Frame;
+    d.rect = kMainRect;
+    d.title = "Calcul";
+    backend_->createTopLevel(d);
+    backend_->showTopLevel(kMain, true);
+    EXPECT_TRUE(waitUntil([&] {
+        pumpFor(10ms);
+        return viewable(x(kMain));
+    })) << "mapped before its first frame";
+    pumpFor(100ms);
+    readRoot();
+    EXPECT_FALSE(removed) << "the launch ended before the window showed its frame";
+
+    const Surface s(500, 300);
+    const RECTL whole{0, 0, 500, 300};
+    backend_->presentTopLevel(kMain, s, std::span<const RECTL>(&whole, 1));
+    EXPECT_TRUE(waitUntil([&] {
+        pumpFor(10ms);
+        readRoot();
+        return removed;
+    })) << "the launch was not ended";
 }
 
 TEST_P(XcbTopLevelHostTest, EachWindowLandsWhereTheLayerPutsItWithWhatTheWindowManagerReads) {
