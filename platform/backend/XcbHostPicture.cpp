@@ -4,41 +4,19 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/backend/PictureTiles.h"
+
 namespace platform {
 
 namespace {
 
-constexpr int kTile = 32;
+using picture::kTile;
+using picture::uniform;
+using picture::writeScaled;
+
 // A fill request's rectangles are 8 bytes each; this many stay far within
 // any server's request limit.
 constexpr std::size_t kFillsPerRequest = 4096;
-
-bool uniform(const Surface& s, LONG x0, LONG x1, LONG y0, LONG y1, Color& colour) {
-    colour = s.topRow(s.height() - 1 - static_cast<int>(y0))[x0];
-    for (LONG y = y0; y < y1; ++y) {
-        const Color* row = s.topRow(s.height() - 1 - static_cast<int>(y));
-        for (LONG x = x0; x < x1; ++x)
-            if (row[x] != colour) return false;
-    }
-    return true;
-}
-
-// Writes `cols` window pixels `k` times across and `k` times down, into
-// rows of `stride` host pixels from `dst`.
-template <typename Pack>
-void writeScaled(const Color* src, int cols, int k, std::uint32_t* dst, std::size_t stride, Pack pack) {
-    const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
-    if (k == 1) {
-        for (int c = 0; c < cols; ++c) dst[c] = pack(src[c]);
-    } else {
-        std::uint32_t* out = dst;
-        for (int c = 0; c < cols; ++c) {
-            const std::uint32_t v = pack(src[c]);
-            for (int s = 0; s < k; ++s) *out++ = v;
-        }
-    }
-    for (int s = 1; s < k; ++s) std::memcpy(dst + s * stride, dst, hostCols * 4);
-}
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend/PictureTiles.h"
+
 namespace platform {
 
 XcbPicture::XcbPicture(XcbConnection& server, const XcbHostWindow& host, DesktopSize desktop)
@@ -58,24 +60,10 @@ void XcbPicture::present(const Surface& desktop, std::span<const RECTL> dirty) {
 
 namespace {
 
-// Writes `cols` desktop pixels `k` times across and `k` times down, into
-// rows of `stride` host pixels from `dst`.
-template <typename Pack>
-void writeScaled(const Color* src, int cols, int k, std::uint32_t* dst, std::size_t stride, Pack pack) {
-    const std::size_t hostCols = static_cast<std::size_t>(cols) * k;
-    if (k == 1) {
-        for (int c = 0; c < cols; ++c) dst[c] = pack(src[c]);
-    } else {
-        std::uint32_t* out = dst;
-        for (int c = 0; c < cols; ++c) {
-            const std::uint32_t v = pack(src[c]);
-            for (int s = 0; s < k; ++s) *out++ = v;
-        }
-    }
-    for (int s = 1; s < k; ++s) std::memcpy(dst + s * stride, dst, hostCols * 4);
-}
-
 constexpr std::size_t kShmBytes = 512u << 10;
+using picture::kTile;
+using picture::uniform;
+using picture::writeScaled;
 
 }  // namespace
 
@@ -169,22 +157,6 @@ void XcbPicture::putScratch(std::int16_t x, std::int16_t y, std::uint16_t w, std
                   static_cast<std::uint32_t>(scratch_.size() * 4),
                   reinterpret_cast<const std::uint8_t*>(scratch_.data()));
 }
-
-namespace {
-
-constexpr int kTile = 32;
-
-bool uniform(const Surface& desktop, LONG x0, LONG x1, LONG y0, LONG y1, Color& colour) {
-    colour = desktop.topRow(desktop.height() - 1 - static_cast<int>(y0))[x0];
-    for (LONG y = y0; y < y1; ++y) {
-        const Color* row = desktop.topRow(desktop.height() - 1 - static_cast<int>(y));
-        for (LONG x = x0; x < x1; ++x)
-            if (row[x] != colour) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 void XcbPicture::putRects(const Surface& desktop, std::span<const RECTL> rects) {
     // No wait for the server to have read the present before: the segment
