@@ -35,6 +35,7 @@ void XcbShmSegment::request(std::size_t bytes) {
     pixels_ = static_cast<std::uint32_t*>(at);
     bytes_ = bytes;
     used_ = 0;
+    touched_ = 0;
     end_ = half();
     writing_ = 0;
     whole_ = false;
@@ -74,6 +75,7 @@ void XcbShmSegment::detach() {
     pixels_ = nullptr;
     bytes_ = 0;
     used_ = 0;
+    touched_ = 0;
     end_ = 0;
     whole_ = false;
     unread_ = false;
@@ -86,6 +88,10 @@ void XcbShmSegment::detach() {
 }
 
 std::size_t XcbShmSegment::makeRoom(std::size_t bytes) {
+    // A piece that fits in what has been written before goes there, once
+    // the server has read it, rather than into pages never touched: the
+    // memory the segment costs stays what its largest present needed.
+    if (used_ != 0 && used_ + bytes > touched_ && bytes <= touched_) sync();
     if (end_ - used_ >= bytes) return end_ - used_;
     if (bytes > half() || whole_) {
         // A piece larger than a half has the whole segment, and a part

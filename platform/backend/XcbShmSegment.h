@@ -22,6 +22,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -63,6 +64,7 @@ public:
     // The next piece, of `bytes` (a multiple of 4), has been put.
     void used(std::size_t bytes) {
         used_ += bytes;
+        touched_ = std::max(touched_, used_);
         unread_ = true;
     }
     // Waits until the server has read everything put from the segment,
@@ -82,6 +84,8 @@ private:
     // Where the next piece goes, and the end of the part being written:
     // a half, or the whole segment for a piece larger than a half.
     std::size_t used_ = 0;
+    // How far the segment has ever been written: the pages it costs.
+    std::size_t touched_ = 0;
     std::size_t end_ = 0;
     int writing_ = 0;     // which half
     bool whole_ = false;  // the whole segment, for a piece larger than a half
