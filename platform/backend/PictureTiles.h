@@ -4,6 +4,7 @@
 // host pixels.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,37 @@ inline bool uniform(const Surface& s, LONG x0, LONG x1, LONG y0, LONG y1, Color&
             if (row[x] != colour) return false;
     }
     return true;
+}
+
+// Walks `r` of `s`, clipped to width × height, in bands of tiles on a grid
+// counted from the row `gridTop` (y up): each tile of one colour goes to
+// flat(colour, tile), each run of the other tiles along a band to
+// pixels(run), in the order they lie.
+template <typename Flat, typename Pixels>
+void walkTiles(const Surface& s, const RECTL& r, LONG width, LONG height, LONG gridTop, Flat flat,
+               Pixels pixels) {
+    const LONG x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, width);
+    const LONG y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, height);
+    if (x0 >= x1 || y0 >= y1) return;
+    for (LONG bandTop = y1; bandTop > y0;) {
+        const LONG fromTop = gridTop - bandTop;
+        const LONG bandBottom = std::max(y0, gridTop - (fromTop / kTile + 1) * kTile);
+        LONG runStart = -1;  // a run of tiles that must travel as pixels
+        for (LONG tx = x0; tx < x1;) {
+            const LONG tileEnd = std::min(x1, (tx / kTile + 1) * kTile);
+            Color colour = 0;
+            if (uniform(s, tx, tileEnd, bandBottom, bandTop, colour)) {
+                if (runStart >= 0) pixels(RECTL{runStart, bandBottom, tx, bandTop});
+                runStart = -1;
+                flat(colour, RECTL{tx, bandBottom, tileEnd, bandTop});
+            } else if (runStart < 0) {
+                runStart = tx;
+            }
+            tx = tileEnd;
+        }
+        if (runStart >= 0) pixels(RECTL{runStart, bandBottom, x1, bandTop});
+        bandTop = bandBottom;
+    }
 }
 
 // Writes `cols` surface pixels `k` times across and `k` times down, into

@@ -10,8 +10,7 @@ namespace platform {
 
 namespace {
 
-using picture::kTile;
-using picture::uniform;
+using picture::walkTiles;
 using picture::writeScaled;
 
 // A fill request's rectangles are 8 bytes each; this many stay far within
@@ -72,35 +71,16 @@ void XcbHostPicture::put(const Surface& pixels, std::span<const RECTL> dirty) {
     const LONG height = std::min({pixels.height(), height_, 32767 / scale_});
     // Fills by colour, in host pixels.
     std::vector<std::pair<std::uint32_t, std::vector<xcb_rectangle_t>>> fills;
-    for (const RECTL& r : dirty) {
-        const LONG x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, width);
-        const LONG y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, height);
-        if (x0 >= x1 || y0 >= y1) continue;
-        for (LONG bandTop = y1; bandTop > y0;) {
-            // Tiles on the window's own grid, counted from its top.
-            const LONG fromTop = pixels.height() - bandTop;
-            const LONG bandBottom = std::max(y0, pixels.height() - (fromTop / kTile + 1) * kTile);
-            LONG runStart = -1;
-            for (LONG tx = x0; tx < x1;) {
-                const LONG tileEnd = std::min(x1, (tx / kTile + 1) * kTile);
-                Color colour = 0;
-                if (uniform(pixels, tx, tileEnd, bandBottom, bandTop, colour)) {
-                    if (runStart >= 0) putPixels(pixels, RECTL{runStart, bandBottom, tx, bandTop});
-                    runStart = -1;
-                    const std::uint32_t pixel = format_.pack(colour);
-                    auto it = std::find_if(fills.begin(), fills.end(),
-                                           [pixel](const auto& f) { return f.first == pixel; });
-                    if (it == fills.end()) it = fills.insert(fills.end(), {pixel, {}});
-                    it->second.push_back(toHost(RECTL{tx, bandBottom, tileEnd, bandTop}));
-                } else if (runStart < 0) {
-                    runStart = tx;
-                }
-                tx = tileEnd;
-            }
-            if (runStart >= 0) putPixels(pixels, RECTL{runStart, bandBottom, x1, bandTop});
-            bandTop = bandBottom;
-        }
-    }
+    auto flat = [&](Color colour, const RECTL& tile) {
+        const std::uint32_t pixel = format_.pack(colour);
+        auto it =
+            std::find_if(fills.begin(), fills.end(), [pixel](const auto& f) { return f.first == pixel; });
+        if (it == fills.end()) it = fills.insert(fills.end(), {pixel, {}});
+        it->second.push_back(toHost(tile));
+    };
+    auto run = [&](const RECTL& r) { putPixels(pixels, r); };
+    // Tiles on the window's own grid, counted from its top.
+    for (const RECTL& r : dirty) walkTiles(pixels, r, width, height, pixels.height(), flat, run);
     for (auto& [pixel, rects] : fills) fill(pixel, rects);
 }
 

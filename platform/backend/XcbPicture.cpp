@@ -61,8 +61,7 @@ void XcbPicture::present(const Surface& desktop, std::span<const RECTL> dirty) {
 namespace {
 
 constexpr std::size_t kShmBytes = 512u << 10;
-using picture::kTile;
-using picture::uniform;
+using picture::walkTiles;
 using picture::writeScaled;
 
 }  // namespace
@@ -183,31 +182,8 @@ void XcbPicture::putRects(const Surface& desktop, std::span<const RECTL> rects) 
             putPixels(desktop, r, [this](Color c) { return server_.format().pack(c); });
         }
     };
-    for (const RECTL& r : rects) {
-        const LONG x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, width);
-        const LONG y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, height);
-        if (x0 >= x1 || y0 >= y1) continue;
-        for (LONG bandTop = y1; bandTop > y0;) {
-            // Bands and tiles on the desktop's own grid, counted from its top.
-            const LONG fromTop = height - bandTop;
-            const LONG bandBottom = std::max(y0, height - (fromTop / kTile + 1) * kTile);
-            LONG runStart = -1;  // a run of tiles that must travel as pixels
-            for (LONG tx = x0; tx < x1;) {
-                const LONG tileEnd = std::min(x1, (tx / kTile + 1) * kTile);
-                Color colour = 0;
-                if (uniform(desktop, tx, tileEnd, bandBottom, bandTop, colour)) {
-                    if (runStart >= 0) put(RECTL{runStart, bandBottom, tx, bandTop});
-                    runStart = -1;
-                    fill(colour, RECTL{tx, bandBottom, tileEnd, bandTop});
-                } else if (runStart < 0) {
-                    runStart = tx;
-                }
-                tx = tileEnd;
-            }
-            if (runStart >= 0) put(RECTL{runStart, bandBottom, x1, bandTop});
-            bandTop = bandBottom;
-        }
-    }
+    // Bands and tiles on the desktop's own grid, counted from its top.
+    for (const RECTL& r : rects) walkTiles(desktop, r, width, height, height, fill, put);
     // A list of rectangles is within the request limit too (a very large
     // desktop has more tiles than one request may carry).
     const std::size_t perRequest = server_.requestChunkBytes() / sizeof(xcb_rectangle_t);
